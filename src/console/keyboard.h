@@ -1,0 +1,34 @@
+// Keys as a PC keyboard BIOS delivers them.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen.h"
+
+namespace velmo {
+
+struct KeyStroke {
+  std::uint8_t ascii = 0;  // 0 for keys without one (function, cursor, Alt keys)
+  std::uint8_t scan = 0;   // never 0 for a real key
+  std::uint16_t word() const { return static_cast<std::uint16_t>(scan << 8 | ascii); }
+  friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key and takes it.
+  virtual KeyStroke next_key() = 0;
+  // Looks at the next key without taking it; a zero word when none is waiting.
+  virtual KeyStroke peek_key() = 0;
+};
+
+// Stores the ASCII code (or the scan code of a key without one) in code; returns the
+// scan code for a key with an ASCII code, 0 for a key without.
+std::uint16_t read_key(KeySource& keys, std::uint8_t& code);
+// The waiting key's word, 0 when none; the key stays waiting.
+std::uint16_t key_waiting(KeySource& keys);
+// Hides the cursor, then 1 for Y/y, 0 for N/n; every other key beeps.
+int ask_yes_no(Screen& screen, KeySource& keys);
+
+}  // namespace velmo

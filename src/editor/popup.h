@@ -1,0 +1,34 @@
+// The pop-up: what the editor runs on, and run_popup itself.
+#pragma once
+
+#include "console/clock.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "editor/velmo_state.h"
+
+namespace velmo {
+
+// The resident kernel as the editor sees it.
+class Kernel {
+ public:
+  virtual ~Kernel() = default;
+  // Both end the pop-up: run_popup returns once its leaving path has called one.
+  virtual void resume_interrupted() = 0;
+  virtual void resume_with_hotkey() = 0;
+  virtual void install_error_handler() = 0;
+  virtual void remove_error_handler() = 0;
+};
+
+struct Popup {
+  VelmoState& v;
+  Screen& screen;
+  KeySource& keys;
+  Clock& clock;
+  Kernel& kernel;
+  bool ended = false;  // set by the leaving path once the kernel has been handed back
+};
+
+// Runs one pop-up from the hotkey to its leaving path.
+void run_popup(Popup& popup);
+
+}  // namespace velmo

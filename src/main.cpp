@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("velmo: not yet wired");
+  return 0;
+}

@@ -1,0 +1,26 @@
+#include "support/memory_console.h"
+
+#include "console/scan_codes.h"
+
+namespace velmo::testing {
+
+
+KeyStroke ascii_key(char c) {
+  auto code = static_cast<std::uint8_t>(c);
+  return KeyStroke{code, scan_code_for_character(code)};
+}
+
+KeyStroke extended_key(std::uint8_t scan) { return KeyStroke{0, scan}; }
+
+void ScriptedKeys::push_text(const char* text) {
+  for (; *text != '\0'; ++text) push(ascii_key(*text));
+}
+
+KeyStroke ScriptedKeys::next_key() {
+  if (keys_.empty()) throw std::runtime_error("ScriptedKeys: the script ran out of keys");
+  KeyStroke key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace velmo::testing

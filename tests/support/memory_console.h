@@ -1,0 +1,43 @@
+// In-memory stand-ins for the console's host side: scripted keys and a fixed clock.
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+
+#include "console/clock.h"
+#include "console/keyboard.h"
+
+namespace velmo::testing {
+
+// Keys handed out in order. Running out is a test error, not a hang.
+class ScriptedKeys final : public KeySource {
+ public:
+  ScriptedKeys() = default;
+  ScriptedKeys(std::initializer_list<KeyStroke> keys) : keys_(keys) {}
+  void push(KeyStroke key) { keys_.push_back(key); }
+  void push_text(const char* text);
+  std::size_t remaining() const { return keys_.size(); }
+
+  KeyStroke next_key() override;
+  KeyStroke peek_key() override { return keys_.empty() ? KeyStroke{} : keys_.front(); }
+
+ private:
+  std::deque<KeyStroke> keys_;
+};
+
+class FixedClock final : public Clock {
+ public:
+  int year = 1986, month = 12, day = 21;
+  int hour = 9, minute = 5, second = 0, hundredths = 0;
+  void date(int& y, int& m, int& d) override { y = year, m = month, d = day; }
+  void time(int& h, int& m, int& s, int& c) override { h = hour, m = minute, s = second, c = hundredths; }
+};
+
+// Keys as the BIOS would deliver them.
+KeyStroke ascii_key(char c);             // with the key's scan code
+KeyStroke extended_key(std::uint8_t scan);
+inline constexpr KeyStroke ESC_KEY{0x1B, 0x01};
+inline constexpr KeyStroke ENTER_KEY{0x0D, 0x1C};
+
+}  // namespace velmo::testing
