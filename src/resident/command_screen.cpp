@@ -1,0 +1,179 @@
+#include "resident/command_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+
+#include "resident/sgr.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr std::size_t MAIN_TAIL_KEEP = 16 * 1024;
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+Pen pen_of_cell(const VTermScreenCell& cell) {
+  Pen pen;
+  pen.bold = cell.attrs.bold;
+  pen.underline = cell.attrs.underline;
+  pen.italic = cell.attrs.italic;
+  pen.blink = cell.attrs.blink;
+  pen.reverse = cell.attrs.reverse;
+  pen.strike = cell.attrs.strike;
+  pen.foreground = colour_of(cell.fg, true);
+  pen.background = colour_of(cell.bg, false);
+  return pen;
+}
+
+Pen pen_of_state(const VTermState* state) {
+  VTermValue value;
+  Pen pen;
+  auto flag = [&](VTermAttr attr) {
+    vterm_state_get_penattr(state, attr, &value);
+    return value.boolean != 0;
+  };
+  pen.bold = flag(VTERM_ATTR_BOLD);
+  pen.italic = flag(VTERM_ATTR_ITALIC);
+  pen.blink = flag(VTERM_ATTR_BLINK);
+  pen.reverse = flag(VTERM_ATTR_REVERSE);
+  pen.strike = flag(VTERM_ATTR_STRIKE);
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  pen.underline = value.number;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  pen.foreground = colour_of(value.color, true);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  pen.background = colour_of(value.color, false);
+  return pen;
+}
+
+}  // namespace
+
+CommandScreen::CommandScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+  main_tail_.reserve(2 * MAIN_TAIL_KEEP);
+}
+
+CommandScreen::~CommandScreen() {
+  if (vterm_ != nullptr) vterm_free(vterm_);
+}
+
+void CommandScreen::feed(std::string_view bytes) {
+  chunk_ = bytes;
+  chunk_done_ = 0;
+  tracker_.feed(bytes);
+  std::string_view rest = bytes.substr(chunk_done_);
+  if (tracker_.modes().alternate_screen) {
+    if (vterm_ != nullptr) vterm_input_write(vterm_, rest.data(), rest.size());
+  } else {
+    remember_main(rest);
+  }
+  chunk_ = {};
+}
+
+void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
+  std::string_view part = chunk_.substr(chunk_done_, offset - chunk_done_);
+  chunk_done_ = offset;
+  if (on) {
+    remember_main(part);  // ends with the switch itself, which the emulator then sees
+    start_emulator();
+  } else if (vterm_ != nullptr) {
+    vterm_input_write(vterm_, part.data(), part.size());
+  }
+}
+
+void CommandScreen::remember_main(std::string_view bytes) {
+  main_tail_.append(bytes);
+  if (main_tail_.size() > 2 * MAIN_TAIL_KEEP)
+    main_tail_.erase(0, main_tail_.size() - MAIN_TAIL_KEEP);
+}
+
+void CommandScreen::start_emulator() {
+  if (vterm_ != nullptr) vterm_free(vterm_);
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(vterm_screen_, 1);
+  vterm_screen_reset(vterm_screen_, 1);
+  // Start the replay at a line boundary so that it does not begin inside a sequence.
+  std::string_view tail = main_tail_;
+  std::size_t newline = tail.find('\n');
+  if (tail.size() > MAIN_TAIL_KEEP && newline != std::string_view::npos)
+    tail = tail.substr(newline + 1);
+  vterm_input_write(vterm_, tail.data(), tail.size());
+}
+
+void CommandScreen::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
+}
+
+void CommandScreen::append_alternate_redraw(std::string& out) const {
+  out += "\x1b[0m";
+  Pen current;
+  bool have_pen = false;
+  for (int row = 0; row < rows_; ++row) {
+    out += "\x1b[" + std::to_string(row + 1) + "H";
+    for (int column = 0; column < columns_; ++column) {
+      VTermScreenCell cell{};
+      if (vterm_screen_ != nullptr) vterm_screen_get_cell(vterm_screen_, {row, column}, &cell);
+      if (vterm_screen_ != nullptr && cell.width == 0) continue;  // right half of a wide glyph
+      Pen pen = vterm_screen_ != nullptr ? pen_of_cell(cell) : Pen{};
+      if (!have_pen || !(pen == current)) {
+        append_sgr(out, pen);
+        current = pen;
+        have_pen = true;
+      }
+      if (vterm_screen_ == nullptr || cell.chars[0] == 0) {
+        out.push_back(' ');
+      } else {
+        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
+          append_utf8(out, cell.chars[k]);
+      }
+      if (cell.width == 2) ++column;
+    }
+  }
+  if (vterm_ == nullptr) {
+    out += "\x1b[H\x1b[0m";
+    return;
+  }
+  VTermState* state = vterm_obtain_state(vterm_);
+  VTermPos cursor;
+  vterm_state_get_cursorpos(state, &cursor);
+  out += "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+  append_sgr(out, pen_of_state(state));
+}
+
+std::string CommandScreen::alternate_row_text(int row) const {
+  std::string text;
+  if (vterm_screen_ == nullptr) return text;
+  for (int column = 0; column < columns_; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vterm_screen_, {row, column}, &cell);
+    if (cell.width == 0) continue;
+    if (cell.chars[0] == 0) text.push_back(' ');
+    else
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
+        append_utf8(text, cell.chars[k]);
+  }
+  return text;
+}
+
+}  // namespace velmo

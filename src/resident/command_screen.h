@@ -1,0 +1,55 @@
+// COMMAND's screen as far as the pop-up needs it.
+//
+// Every byte goes through the OutputTracker (modes, at relay speed). Only the
+// alternate screen's content is emulated, by libvterm: the main screen is put
+// back by the terminal itself (the pop-up lives on the alternate screen there),
+// so a flood of shell output never pays for emulation. When a full-screen
+// program switches to the alternate screen, the last stretch of main-screen
+// output is replayed into a fresh emulator first, so that the cursor and the
+// pen are where the program left them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "resident/output_tracker.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace velmo {
+
+class CommandScreen final : private OutputTracker::Listener {
+ public:
+  CommandScreen(int rows, int columns);
+  ~CommandScreen() override;
+  CommandScreen(const CommandScreen&) = delete;
+  CommandScreen& operator=(const CommandScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int columns);
+  const CommandModes& modes() const { return tracker_.modes(); }
+
+  // Appends the bytes that paint the alternate screen as COMMAND has it now: every
+  // cell with its colours, then the cursor position and the pen.
+  void append_alternate_redraw(std::string& out) const;
+
+  // The text of one row of the emulated alternate screen (for tests).
+  std::string alternate_row_text(int row) const;
+
+ private:
+  void alternate_screen_changed(bool on, std::size_t offset) override;
+  void remember_main(std::string_view bytes);
+  void start_emulator();
+
+  OutputTracker tracker_{this};
+  VTerm* vterm_ = nullptr;
+  VTermScreen* vterm_screen_ = nullptr;
+  int rows_;
+  int columns_;
+  std::string main_tail_;  // the most recent main-screen output, bounded
+  std::string_view chunk_;
+  std::size_t chunk_done_ = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,98 @@
+// One resident copy at work: the event pump shared by the relay and the pop-up.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+#include "editor/popup.h"
+#include "resident/command_screen.h"
+#include "resident/kit_protocol.h"
+#include "resident/unique_fd.h"
+
+namespace velmo {
+
+struct TerminalGone {};  // thrown through the pop-up when the outer terminal hangs up
+
+class ResidentHost final : public Kernel, public KeySource, public ScreenStateHooks {
+ public:
+  ResidentHost(VelmoState& state, UniqueFd master, pid_t child, KitListener& listener,
+               std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask);
+
+  // Relays until COMMAND has ended; returns its exit status.
+  int run();
+
+  // Kernel
+  void resume_interrupted() override;
+  void resume_with_hotkey() override;
+  void install_error_handler() override { ++error_handler_depth_; }
+  void remove_error_handler() override { --error_handler_depth_; }
+
+  // KeySource: the pop-up's keys; waiting for one keeps the relay of COMMAND's output going.
+  KeyStroke next_key() override;
+  KeyStroke peek_key() override;
+
+  // ScreenStateHooks
+  void save_screen_state() override;
+  void restore_screen_state() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void pump(int timeout_ms);
+  int pump_timeout() const;
+  void read_terminal();
+  void read_command();
+  void take_command_output(std::string_view bytes);
+  void write_command_input();
+  void handle_signals();
+  void resize_from_terminal();
+  void reap_child();
+  void relay_input();
+  void open_popup();
+  bool decode_popup_key(KeyStroke& key, bool consume);
+  void flush_frame();
+  void write_terminal(std::string_view bytes);
+  void drain_command_output();
+
+  VelmoState& state_;
+  sigset_t wait_mask_;
+  UniqueFd master_;
+  pid_t child_;
+  KitListener& listener_;
+  int exit_status_ = 0;
+  bool child_exited_ = false;
+  bool terminal_closed_ = false;
+  bool master_closed_ = false;
+
+  Screen screen_;
+  Renderer renderer_;
+  KeyDecoder relay_decoder_;
+  KeyDecoder popup_decoder_;
+  TerminalSize size_;
+  CommandScreen command_screen_;
+
+  std::string input_;          // terminal bytes not yet relayed or taken as keys
+  Clock::time_point input_partial_since_{};
+  bool input_partial_ = false;
+  bool peeked_ = false;        // popup_decoder_ has decoded the key at the front of input_
+  KeyStroke peeked_key_{};
+  std::size_t peeked_length_ = 0;
+  std::string to_command_;     // keys waiting for COMMAND to read them
+
+  bool popup_active_ = false;
+  bool pass_key_pending_ = false;
+  int error_handler_depth_ = 0;
+  CommandModes modes_at_open_;
+  bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
+  std::string popup_output_;           // COMMAND's output while the pop-up is open
+  bool popup_output_cut_ = false;
+  std::string frame_;
+};
+
+}  // namespace velmo

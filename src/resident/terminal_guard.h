@@ -1,0 +1,24 @@
+// The outer terminal in raw mode for as long as velmo is resident.
+#pragma once
+
+#include <termios.h>
+
+namespace velmo {
+
+class RawModeGuard {
+ public:
+  explicit RawModeGuard(int fd);
+  ~RawModeGuard();
+  RawModeGuard(const RawModeGuard&) = delete;
+  RawModeGuard& operator=(const RawModeGuard&) = delete;
+
+  bool active() const { return active_; }
+  const termios& original() const { return original_; }
+
+ private:
+  int fd_;
+  bool active_ = false;
+  termios original_{};
+};
+
+}  // namespace velmo

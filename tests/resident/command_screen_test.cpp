@@ -1,0 +1,113 @@
+#include "resident/command_screen.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <string>
+
+namespace velmo {
+namespace {
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// What a terminal shows after these bytes, row by row (a fresh libvterm).
+class Terminal {
+ public:
+  Terminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  void write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  std::string row(int r) const {
+    char text[1024];
+    size_t n = vterm_screen_get_text(screen_, text, sizeof text, {r, r + 1, 0, columns_});
+    return trimmed(std::string(text, n));
+  }
+  VTermScreenCell cell(int r, int c) const {
+    VTermScreenCell result;
+    vterm_screen_get_cell(screen_, {r, c}, &result);
+    return result;
+  }
+  VTermPos cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  int rows() const { return rows_; }
+
+ private:
+  int rows_, columns_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+TEST(CommandScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
+  const std::string output =
+      "$ less file\r\n"
+      "\x1b[?1049h\x1b[H\x1b[2J"
+      "first line\r\n\x1b[1;31mred bold\x1b[0m and \x1b[38;5;200mindexed\x1b[0m\r\n"
+      "\x1b[48;2;1;2;3mrgb background\x1b[0m \xe4\xb8\xad wide\r\n"
+      "\x1b[7mreverse\x1b[m\x1b[5;3H";
+  CommandScreen screen(10, 40);
+  screen.feed(output);
+  ASSERT_TRUE(screen.modes().alternate_screen);
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "first line");
+
+  Terminal original(10, 40), repainted(10, 40);
+  original.write(output);
+  repainted.write("\x1b[?1049h");
+  std::string redraw;
+  screen.append_alternate_redraw(redraw);
+  repainted.write(redraw);
+  for (int r = 0; r < 10; ++r) {
+    EXPECT_EQ(repainted.row(r), original.row(r)) << r;
+    for (int c = 0; c < 40; ++c) {
+      VTermScreenCell a = original.cell(r, c), b = repainted.cell(r, c);
+      ASSERT_EQ(a.chars[0], b.chars[0]) << r << "," << c;
+      ASSERT_EQ(a.attrs.bold, b.attrs.bold) << r << "," << c;
+      ASSERT_EQ(a.attrs.reverse, b.attrs.reverse) << r << "," << c;
+      ASSERT_TRUE(vterm_color_is_equal(&a.fg, &b.fg)) << r << "," << c;
+      ASSERT_TRUE(vterm_color_is_equal(&a.bg, &b.bg)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(repainted.cursor().row, 4);
+  EXPECT_EQ(repainted.cursor().col, 2);
+}
+
+TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
+  CommandScreen screen(5, 20);
+  screen.feed("one\r\ntwo\r\nab");
+  screen.feed("\x1b[?47h");  // no clear, no cursor move
+  screen.feed("X");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(2)), "  X");
+}
+
+TEST(CommandScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
+  CommandScreen screen(5, 20);
+  screen.feed("main\x1b[?1049h\x1b[Halt\x1b[?1049lmain again");
+  EXPECT_FALSE(screen.modes().alternate_screen);
+  screen.feed("\x1b[?1049h\x1b[2J\x1b[Hnew");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "new");
+}
+
+TEST(CommandScreen, FollowsAResize) {
+  CommandScreen screen(5, 20);
+  screen.feed("\x1b[?1049h\x1b[H");
+  screen.resize(8, 30);
+  screen.feed("\x1b[8;30Hz");
+  std::string redraw;
+  screen.append_alternate_redraw(redraw);
+  Terminal terminal(8, 30);
+  terminal.write(redraw);
+  EXPECT_EQ(terminal.row(7), std::string(29, ' ') + "z");
+}
+
+}  // namespace
+}  // namespace velmo
