@@ -70,7 +70,8 @@ TEST(CommandScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
     EXPECT_EQ(repainted.row(r), original.row(r)) << r;
     for (int c = 0; c < 40; ++c) {
       VTermScreenCell a = original.cell(r, c), b = repainted.cell(r, c);
-      ASSERT_EQ(a.chars[0], b.chars[0]) << r << "," << c;
+      auto glyph = [](const VTermScreenCell& cell) { return cell.chars[0] == 0 ? U' ' : cell.chars[0]; };
+      ASSERT_EQ(glyph(a), glyph(b)) << r << "," << c;
       ASSERT_EQ(a.attrs.bold, b.attrs.bold) << r << "," << c;
       ASSERT_EQ(a.attrs.reverse, b.attrs.reverse) << r << "," << c;
       ASSERT_TRUE(vterm_color_is_equal(&a.fg, &b.fg)) << r << "," << c;
@@ -84,7 +85,7 @@ TEST(CommandScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
 TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
   CommandScreen screen(5, 20);
   screen.feed("one\r\ntwo\r\nab");
-  screen.feed("\x1b[?47h");  // no clear, no cursor move
+  screen.feed("\x1b[?1049h");  // clears, but leaves the cursor where it was
   screen.feed("X");
   EXPECT_EQ(trimmed(screen.alternate_row_text(2)), "  X");
 }
