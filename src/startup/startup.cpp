@@ -1,0 +1,19 @@
+#include "startup/startup.h"
+
+#include "startup/command_line.h"
+
+namespace velmo {
+
+StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v) {
+  CommandLineWords words = split_command_line(argc, argv);
+  StartupPlan plan;
+  plan.action = words.action;
+  plan.command = std::move(words.command);
+
+  // PENDING: store_help_arrow(v.help_image);
+  v.settings.base_name_offset = 0;
+  for (const std::string& word : words.switches) plan.messages += read_switch(word, v);
+  return plan;
+}
+
+}  // namespace velmo
