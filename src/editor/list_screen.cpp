@@ -1,11 +1,85 @@
 #include "editor/list_screen.h"
 
+#include "console/drawing.h"
+#include "editor/box_glyphs.h"
+#include "editor/date_format.h"
+#include "editor/popup.h"
+#include "editor/status_text.h"
+
 namespace velmo {
 
-WindowImage<25, 80> make_screen_form(std::uint8_t normal_attribute) {
-  WindowImage<25, 80> image{};
-  image.set_all_attributes(normal_attribute);
-  return image;
+namespace {
+
+constexpr int WEEKDAY_CENTRE_COLUMN = 40;
+constexpr int DATE_LINE_END_COLUMN = 78;  // the long date ends just before it
+
+void draw_rules(Popup& p, int row) {
+  const std::uint8_t normal = p.v.settings.normal_attribute;
+  fill_cells(p.screen, glyph::SINGLE_VERTICAL, row, LIST_RULE_COLUMN_LEFT, 1, normal);
+  fill_cells(p.screen, glyph::SINGLE_VERTICAL, row, LIST_RULE_COLUMN_RIGHT, 1, normal);
+}
+
+std::uint8_t upper_case(char letter) {
+  return static_cast<std::uint8_t>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+}
+
+}  // namespace
+
+void draw_date_line(Popup& p) {
+  const EditorState& e = p.v.editor;
+  const std::uint8_t normal = p.v.settings.normal_attribute;
+  char text[LONGEST_LONG_DATE + 1];
+  const int length = weekday_name(text, e.current_year, e.current_month, e.current_day);
+  fill_cells(p.screen, ' ', DATE_ROW, 30, 40, normal);
+  move_cursor(p.screen, DATE_ROW, WEEKDAY_CENTRE_COLUMN - length);
+  for (int k = 0; k < length; ++k) {
+    put_char(p.screen, upper_case(text[k]));
+    put_char(p.screen, ' ');
+  }
+  const int date_length =
+      format_date(DATE_LONG, text, e.current_year, e.current_month, e.current_day);
+  put_text(p.screen, text, DATE_ROW, DATE_LINE_END_COLUMN - date_length, normal);
+}
+
+void draw_task_row(Popup& p, const TaskRecord& record, int row) {
+  static constexpr int starts_of_texts[] = {0, 2, 3, 4, 6};  // the fields that begin a text
+  const std::uint8_t normal = p.v.settings.normal_attribute;
+  for (int field : starts_of_texts)
+    put_text(p.screen, record.text(field_offset[field]), row, field_first_column[field], normal);
+  draw_rules(p, row);
+}
+
+void draw_list_row(Popup& p, int row, int position) {
+  if (position >= 0 && position < p.v.editor.task_count)
+    draw_task_row(p, p.v.editor.task_at(position), row);
+  else
+    draw_rules(p, row);
+}
+
+int show_message(Popup& p, const char* text) {
+  const std::uint8_t highlight = p.v.settings.highlight_attribute;
+  fill_cells(p.screen, ' ', MESSAGE_ROW, MESSAGE_FIRST_COLUMN, MESSAGE_WIDTH, highlight);
+  put_text(p.screen, text, MESSAGE_ROW, MESSAGE_FIRST_COLUMN + 1, highlight);
+  return 0;
+}
+
+void show_status_text(Popup& p) {
+  char text[STATUS_TEXT_SIZE];
+  build_status_text(p.v.settings, p.v.editor, text);
+  show_message(p, text);
+}
+
+void redraw_list_window(Popup& p) {
+  scroll_window(p.screen, SCROLL_UP, 0, LIST_TOP_ROW, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
+                LIST_RIGHT_COLUMN, p.v.settings.normal_attribute);
+  int position = p.v.editor.first_visible_task();
+  for (int row = LIST_TOP_ROW; row <= LIST_BOTTOM_ROW; ++row, ++position)
+    draw_list_row(p, row, position);
+}
+
+void scroll_list_window(Popup& p, int direction, int top_row) {
+  scroll_window(p.screen, direction, 1, top_row, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
+                LIST_RIGHT_COLUMN, p.v.settings.normal_attribute);
 }
 
 }  // namespace velmo

@@ -1,13 +1,42 @@
-// The list screen: its form, the date line, task rows, the message line and refresh_step.
+// The list screen: the date line, task rows, the message line, one-line scrolls and
+// refresh_step, which every key handler and command ends with.
 #pragma once
 
-#include <cstdint>
-
-#include "console/window.h"
+#include "editor/screen_form.h"
+#include "editor/task_table.h"
 
 namespace velmo {
 
-// The initial list screen image with every attribute set to normal_attribute.
-WindowImage<25, 80> make_screen_form(std::uint8_t normal_attribute);
+struct Popup;
+
+inline constexpr int DATE_ROW = 1;
+inline constexpr int LIST_LEFT_COLUMN = 1;
+inline constexpr int LIST_RIGHT_COLUMN = 78;
+inline constexpr int LIST_RULE_COLUMN_LEFT = 8;    // between entered date and priority
+inline constexpr int LIST_RULE_COLUMN_RIGHT = 71;  // between time and due date
+inline constexpr int MESSAGE_FIRST_COLUMN = 13;
+inline constexpr int MESSAGE_LAST_COLUMN = 66;
+inline constexpr int MESSAGE_WIDTH = MESSAGE_LAST_COLUMN - MESSAGE_FIRST_COLUMN + 1;
+
+// The weekday spelt out in spaced capitals and the long date, on row 1.
+void draw_date_line(Popup& p);
+// One task's five texts at their columns and the row's two rules; the cells in
+// between are left as they are.
+void draw_task_row(Popup& p, const TaskRecord& record, int row);
+// A window row with the task at a display position, or only its two rules when
+// no task stands there.
+void draw_list_row(Popup& p, int row, int position);
+// The message line blanked in the highlight colour, then the text from column 14.
+int show_message(Popup& p, const char* text);
+void show_status_text(Popup& p);
+// Clears the list window and draws the 15 rows from first_visible_task on.
+void redraw_list_window(Popup& p);
+// Moves the window's rows from top_row to the bottom one line up (SCROLL_UP) or
+// down (SCROLL_DOWN); the uncovered row is blank and the caller draws it.
+void scroll_list_window(Popup& p, int direction, int top_row);
+
+// Settles the cursor between fields and in the current mode, redraws what the
+// redraw flags ask for and places the cursor for the next key.
+void refresh_step(Popup& p);
 
 }  // namespace velmo

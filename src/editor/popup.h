@@ -1,4 +1,4 @@
-// The pop-up: what the editor runs on, and run_popup itself.
+// The pop-up: what the editor runs on, run_popup itself and the hand-back that ends it.
 #pragma once
 
 #include "console/clock.h"
@@ -28,7 +28,13 @@ struct Popup {
   bool ended = false;  // set by the leaving path once the kernel has been handed back
 };
 
-// Runs one pop-up from the hotkey to its leaving path.
+// Runs one pop-up from the hotkey to its leaving path: reads the date, sets the
+// table up on first use, shows the list screen and runs the key loop.
 void run_popup(Popup& popup);
+
+// The end of every pop-up, once nothing is left to save: the list counts as
+// unchanged, the error handler and the interrupted screen go back, and the kernel
+// resumes the interrupted program (handing it the hotkey when that closed the list).
+void leave_popup(Popup& popup);
 
 }  // namespace velmo

@@ -63,8 +63,17 @@ struct EditorState {
   int current_day = 0;
 
   TaskRecord& task_at(int position) { return task_table[task_order[position]]; }
+  const TaskRecord& task_at(int position) const { return task_table[task_order[position]]; }
   TaskRecord& current_record() { return task_at(current_task); }
   int first_visible_task() const { return current_task - (cursor_row - LIST_TOP_ROW); }
 };
+
+// Writes the default task, dated with the date read at the start of the pop-up.
+void set_default_task(const EditorState& e, TaskRecord& record);
+// A fresh list of one default task over the whole table, nothing held; the
+// modified flag is left as it is.
+void reset_list(EditorState& e);
+// The very first pop-up's set-up: the default task, an empty hold and the order 0-99.
+void set_up_first_use(EditorState& e);
 
 }  // namespace velmo

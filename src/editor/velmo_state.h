@@ -1,9 +1,11 @@
 // Everything one resident copy keeps in memory: settings, the list, the screen images.
 #pragma once
 
+#include <cstdint>
+
 #include "commands/help_screen.h"
 #include "console/window.h"
-#include "editor/list_screen.h"
+#include "editor/screen_form.h"
 #include "editor/settings.h"
 #include "editor/task_table.h"
 
@@ -12,11 +14,17 @@ namespace velmo {
 struct VelmoState {
   Settings settings;
   EditorState editor;
-  WindowImage<25, 80> screen_form = make_screen_form(0x07);
+  ScreenForm screen_form = make_screen_form(0x07);
   WindowImage<1, 54> message_save_area{};
   HelpImage help_image = make_help_image(0x07);
   char text_buffer[80] = {};
   char line_buffer[60] = {};
 };
+
+// Sets every attribute of the list screen image and of the help image to a new
+// normal attribute. Only between pop-ups: while one runs, screen_form holds the
+// interrupted program's screen, and the colour change recolours the screen itself
+// and the help image alone.
+void recolour_images(VelmoState& v, std::uint8_t normal_attribute);
 
 }  // namespace velmo

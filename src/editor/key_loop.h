@@ -1,0 +1,23 @@
+// The editor's key loop: one key at a time, each routed to its handler, until the
+// pop-up ends.
+#pragma once
+
+#include <cstdint>
+
+namespace velmo {
+
+struct Popup;
+
+using KeyHandler = void (*)(Popup&);
+
+// Reads and handles keys until a handler has handed the pop-up back to the kernel.
+void run_key_loop(Popup& p);
+
+// The handler for a key: code is what last_key holds (the ASCII code, or the
+// scan code of a key without one) and has_ascii tells which of the two it is.
+KeyHandler key_handler(const Popup& p, bool has_ascii, std::uint8_t code);
+
+// A key that does nothing here: the bell, and the screen settled as it was.
+void refuse_key(Popup& p);
+
+}  // namespace velmo

@@ -1,0 +1,49 @@
+#include "editor/popup.h"
+
+#include "console/drawing.h"
+#include "console/window.h"
+#include "editor/key_loop.h"
+#include "editor/list_screen.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr int LOAD_AT_FIRST_POPUP = 2;  // list_file_state after an F= switch
+
+// The list file named at start-up is loaded here, by GET's load step, once file
+// access exists; until then the first pop-up shows the list as it stands and
+// list_file_state stays as the start-up left it.
+void load_start_list_file(Popup& p) { refresh_step(p); }
+
+}  // namespace
+
+void run_popup(Popup& p) {
+  EditorState& e = p.v.editor;
+  p.ended = false;
+  get_date(p.clock, e.current_year, e.current_month, e.current_day);
+  if (e.table_size == 0) set_up_first_use(e);
+  swap_window(p.screen, p.v.screen_form, 0, 0);
+  set_cursor_shape(p.screen, e.insert_mode);
+  p.kernel.install_error_handler();
+  draw_date_line(p);
+  if (e.list_file_state == LOAD_AT_FIRST_POPUP)
+    load_start_list_file(p);
+  else
+    refresh_step(p);
+  run_key_loop(p);
+}
+
+void leave_popup(Popup& p) {
+  EditorState& e = p.v.editor;
+  e.list_modified = 0;
+  p.kernel.remove_error_handler();
+  swap_window(p.screen, p.v.screen_form, 0, 0);
+  if (e.last_key == p.v.settings.hotkey_scan_code)
+    p.kernel.resume_with_hotkey();
+  else
+    p.kernel.resume_interrupted();
+  p.ended = true;
+}
+
+}  // namespace velmo

@@ -1,0 +1,87 @@
+#include "console/drawing.h"
+#include "editor/list_screen.h"
+#include "editor/popup.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr int FIRST_FIELD = 0;
+constexpr int LAST_FIELD = 7;
+constexpr int HOURS_FIELD = 4;
+constexpr int MINUTES_FIELD = 5;
+
+bool in_description(int column) { return column >= 15 && column <= 64; }
+
+// The total on the status line follows a time while it is being typed.
+void follow_typed_time(Popup& p) {
+  EditorState& e = p.v.editor;
+  if (p.v.settings.total_time_mode == 1 && e.editor_mode == EDITING &&
+      (e.current_field == HOURS_FIELD || e.current_field == MINUTES_FIELD))
+    e.redraw_flags |= redraw_status;
+}
+
+// A cursor that has just stepped off its field lands on the neighbouring field,
+// never on a separator; the first and last fields keep it in.
+void cross_field_gap(EditorState& e) {
+  if (e.editor_mode == PRIORITIZING) return;
+  if (e.cursor_direction == +1 && e.cursor_column - 1 == field_last_column[e.current_field]) {
+    if (e.current_field == LAST_FIELD) {
+      --e.cursor_column;
+    } else {
+      ++e.current_field;
+      e.cursor_column = field_first_column[e.current_field];
+    }
+  } else if (e.cursor_direction == -1 &&
+             e.cursor_column + 1 == field_first_column[e.current_field]) {
+    if (e.current_field == FIRST_FIELD) {
+      ++e.cursor_column;
+    } else {
+      --e.current_field;
+      e.cursor_column = field_last_column[e.current_field];
+    }
+  }
+}
+
+void hold_mode_column(EditorState& e) {
+  if (e.editor_mode == PRIORITIZING) e.cursor_column = e.priority_column;
+  if (e.editor_mode == MARKING) e.cursor_column = 0;
+}
+
+bool in_list_window(int row) { return row >= LIST_TOP_ROW && row <= LIST_BOTTOM_ROW; }
+
+// Marking mode shows the current task's description highlighted instead of a cursor.
+void move_marking_highlight(Popup& p, bool list_redrawn) {
+  EditorState& e = p.v.editor;
+  const int description_column = field_first_column[3];
+  if (!list_redrawn && e.marked_screen_row != e.cursor_row && in_list_window(e.marked_screen_row))
+    put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
+             description_column, p.v.settings.normal_attribute);
+  put_text(p.screen, e.current_record().text(DESCRIPTION_OFFSET), e.cursor_row,
+           description_column, p.v.settings.highlight_attribute);
+  e.marked_screen_row = e.cursor_row;
+  e.marked_task = e.current_task;
+  e.cursor_column = 0;
+  hide_cursor(p.screen);
+}
+
+}  // namespace
+
+void refresh_step(Popup& p) {
+  EditorState& e = p.v.editor;
+  follow_typed_time(p);
+  cross_field_gap(e);
+  hold_mode_column(e);
+  e.cursor_direction = 0;
+  const bool list_redrawn = (e.redraw_flags & redraw_list) != 0;
+  if (list_redrawn) redraw_list_window(p);
+  if (e.editor_mode == MARKING) {
+    move_marking_highlight(p, list_redrawn);
+    return;  // the status text waits until marking ends
+  }
+  if ((e.redraw_flags & redraw_status) != 0) show_status_text(p);
+  set_cursor_shape(p.screen, in_description(e.cursor_column) ? e.insert_mode : 0);
+  move_cursor(p.screen, e.cursor_row, e.cursor_column);
+}
+
+}  // namespace velmo

@@ -1,0 +1,34 @@
+// Lists of recognisable tasks for drawing tests.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/task_table.h"
+
+namespace velmo::testing {
+
+// The description that fill_tasks gives the task at a display position.
+inline std::string task_description(int position) {
+  std::string text = "Task number " + std::to_string(position);
+  text.resize(DESCRIPTION_LENGTH, ' ');
+  return text;
+}
+
+// count tasks at positions 0 to count - 1, each marked with its position.
+inline void fill_tasks(EditorState& e, int count) {
+  for (int position = 0; position < count; ++position) {
+    TaskRecord& record = e.task_at(position);
+    record.bytes.fill('\0');
+    std::snprintf(record.text(ENTERED_DATE_OFFSET), 6, "01/%02d", position % 100);
+    std::memcpy(record.text(PRIORITY_OFFSET), "B2 ", 3);
+    std::memcpy(record.text(DESCRIPTION_OFFSET), task_description(position).data(),
+                DESCRIPTION_LENGTH);
+    std::snprintf(record.text(TIME_OFFSET), 6, "00:%02d", position % 60);
+    std::snprintf(record.text(DUE_DATE_OFFSET), 6, "12/%02d", position % 100);
+  }
+  e.task_count = count;
+}
+
+}  // namespace velmo::testing
