@@ -8,6 +8,9 @@
 
 namespace velmo {
 
+class FileStore;
+class PrinterSink;
+
 // The resident kernel as the editor sees it.
 class Kernel {
  public:
@@ -25,6 +28,8 @@ struct Popup {
   KeySource& keys;
   Clock& clock;
   Kernel& kernel;
+  FileStore* files = nullptr;      // list and done files (host files, or a test's own)
+  PrinterSink* printer = nullptr;  // where printouts go
   bool ended = false;  // set by the leaving path once the kernel has been handed back
 };
 
