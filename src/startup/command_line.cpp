@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstdint>
 
-
 namespace velmo {
 
 namespace {
@@ -13,8 +12,8 @@ namespace {
 // Blanks, tabs and 0Ah-0Dh separate words even inside one argument of the shell.
 constexpr std::string_view SEPARATORS = " \t\n\v\f\r";
 
-// Messages were composed in the 80-byte text_buffer: prefix and argument share
-// 79 characters, so "Invalid switch: " leaves room for 63 of the argument.
+// A message keeps to the 79 characters of the 80-byte text_buffer it belongs in:
+// "Invalid switch: " leaves room for 63 characters of the argument.
 constexpr std::size_t MESSAGE_WIDTH = 79;
 constexpr std::string_view INVALID_SWITCH = "Invalid switch: ";
 constexpr std::string_view FILE_NAME_TOO_LONG = "File name too long: ";
@@ -84,8 +83,7 @@ std::string read_colour(std::string_view value, std::string_view, VelmoState& v)
   v.settings.normal_attribute = normal;
   v.settings.highlight_attribute = highlight_for(normal);
   // Both screens show the new colours from the first pop-up on.
-  v.screen_form.set_all_attributes(normal);
-  v.help_image.set_all_attributes(normal);
+  recolour_images(v, normal);
   return {};
 }
 

@@ -10,7 +10,7 @@ StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v) 
   plan.action = words.action;
   plan.command = std::move(words.command);
 
-  // PENDING: store_help_arrow(v.help_image);
+  store_help_arrow(v.help_image);
   v.settings.base_name_offset = 0;
   for (const std::string& word : words.switches) plan.messages += read_switch(word, v);
   return plan;
