@@ -405,7 +405,7 @@ DecodeResult code_point_event(std::size_t length, std::uint32_t code_point,
 }
 
 // ---------------------------------------------------------------------------------------
-// Sequences without final-byte grammar
+// Sequence families
 
 struct RowMatch {
   std::size_t length = 0;  // of the longest row found whole at the front; 0 for none
