@@ -5,6 +5,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "editor/velmo_state.h"
+#include "resident/error_box.h"
 
 namespace velmo {
 
@@ -30,6 +31,7 @@ struct Popup {
   Kernel& kernel;
   FileStore* files = nullptr;      // list and done files (host files, or a test's own)
   PrinterSink* printer = nullptr;  // where printouts go
+  ErrorState errors;               // the device-error box's state for this pop-up
   bool ended = false;  // set by the leaving path once the kernel has been handed back
 };
 
