@@ -24,6 +24,9 @@ class Kernel {
 };
 
 struct Popup {
+  Popup(VelmoState& state, Screen& screen, KeySource& keys, Clock& clock, Kernel& kernel)
+      : v(state), screen(screen), keys(keys), clock(clock), kernel(kernel) {}
+
   VelmoState& v;
   Screen& screen;
   KeySource& keys;
