@@ -1,0 +1,13 @@
+// Where the interrupted program stands: relative file names typed in the pop-up
+// mean what they would mean to the program in the foreground of COMMAND's terminal.
+#pragma once
+
+#include <string>
+
+namespace velmo {
+
+// The current directory of the foreground process group of the terminal whose
+// master side is master_fd; velmo's own when the host cannot tell.
+std::string foreground_directory(int master_fd);
+
+}  // namespace velmo
