@@ -38,7 +38,7 @@ void put_text(Screen& screen, const char* text, int row, int column, std::uint8_
 void fill_cells(Screen& screen, std::uint8_t character, int row, int column, int count,
                 std::uint8_t attribute) {
   assert(on_screen(row, column));
-  int end = std::min(SCREEN_COLUMNS, column + std::max(count, 0));
+  int end = column + std::clamp(count, 0, SCREEN_COLUMNS - column);
   for (int c = column; c < end; ++c) write_cell(screen.at(row, c), character, attribute);
 }
 

@@ -38,6 +38,8 @@ std::uint8_t scan_code_for_character(std::uint8_t character) {
         return static_cast<std::uint8_t>(row.first_scan + k);
   if (character >= 0x01 && character <= 0x1A)  // other Ctrl+letter codes
     return scan_code_for_character(static_cast<std::uint8_t>('a' + character - 1));
+  if (character >= 0x1C && character <= 0x1F)  // Ctrl with \ ] 6 -
+    return scan_code_for_character(static_cast<std::uint8_t>("\\]6-"[character - 0x1C]));
   return 0;
 }
 
