@@ -99,6 +99,10 @@ void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
 }
 
 void CommandScreen::remember_main(std::string_view bytes) {
+  if (bytes.size() >= MAIN_TAIL_KEEP) {
+    main_tail_.assign(bytes.substr(bytes.size() - MAIN_TAIL_KEEP));
+    return;
+  }
   main_tail_.append(bytes);
   if (main_tail_.size() > 2 * MAIN_TAIL_KEEP)
     main_tail_.erase(0, main_tail_.size() - MAIN_TAIL_KEEP);

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int ESCAPE_TIMEOUT_MS = 10;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// Keys and resizes are looked at again after this many reads in a row.
+constexpr int MAX_READS_PER_WAKE = 64;
 // COMMAND's output during a pop-up is kept for replay up to this much; beyond it
 // only the most recent part is kept, so memory stays bounded whatever it prints.
 constexpr std::size_t POPUP_OUTPUT_KEEP = 1024 * 1024;
@@ -134,14 +136,22 @@ void ResidentHost::read_terminal() {
   }
 }
 
+// Reads on while COMMAND keeps writing, passing each piece on at once: the terminal
+// gets it without delay, and a flood costs no wait between the reads.
 void ResidentHost::read_command() {
   static thread_local char buffer[READ_CHUNK];
-  ssize_t count = ::read(master_.get(), buffer, sizeof buffer);
-  if (count > 0) {
-    take_command_output({buffer, static_cast<std::size_t>(count)});
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    master_closed_ = true;  // every slave side is closed: COMMAND is gone or going
-    reap_child();
+  for (int reads = 0; reads < MAX_READS_PER_WAKE; ++reads) {
+    ssize_t count = ::read(master_.get(), buffer, sizeof buffer);
+    if (count > 0) {
+      take_command_output({buffer, static_cast<std::size_t>(count)});
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0 || errno != EAGAIN) {
+      master_closed_ = true;  // every slave side is closed: COMMAND is gone or going
+      reap_child();
+    }
+    return;
   }
 }
 
