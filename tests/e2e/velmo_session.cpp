@@ -1,0 +1,83 @@
+#include "velmo_session.h"
+
+#include <ctime>
+
+namespace velmo::testing {
+
+std::vector<std::string> bash_command() { return {"--", "bash", "--norc", "--noprofile"}; }
+
+VelmoSession::VelmoSession() : runtime_dir_(dir_.make_dir("run", 0700)) {}
+
+PtyOptions VelmoSession::options(std::vector<std::string> args, int rows, int columns) const {
+  args.insert(args.begin(), VELMO_BINARY);
+  return program_options(std::move(args), rows, columns);
+}
+
+std::unique_ptr<PtyHarness> VelmoSession::start_program(std::vector<std::string> argv) const {
+  return std::make_unique<PtyHarness>(program_options(std::move(argv)));
+}
+
+PtyOptions VelmoSession::program_options(std::vector<std::string> argv, int rows,
+                                         int columns) const {
+  PtyOptions options;
+  options.argv = std::move(argv);
+  options.environment = {
+      {"HOME", dir_.path()},
+      {"XDG_RUNTIME_DIR", runtime_dir_},
+      {"VELMO_PRINTER", dir_ / "printer.out"},
+      {"VELMO", VELMO_BINARY},  // for tests that start velmo again from inside
+      {"SHELL", "/bin/sh"},
+      {"PS1", "$ "},
+      {"HISTFILE", dir_ / "history"},
+      {"LANG", "C.UTF-8"},
+      {"LESSHISTFILE", "-"},
+  };
+  options.unset = {"VELMO_KIT", "COLORTERM", "TMUX", "LC_ALL", "LESS", "PROMPT_COMMAND"};
+  options.directory = dir_.path();
+  options.rows = rows;
+  options.columns = columns;
+  return options;
+}
+
+std::unique_ptr<PtyHarness> VelmoSession::start(std::vector<std::string> args, int rows,
+                                                int columns) const {
+  return std::make_unique<PtyHarness>(options(std::move(args), rows, columns));
+}
+
+std::unique_ptr<PtyHarness> VelmoSession::start_shell(std::vector<std::string> switches, int rows,
+                                                      int columns) const {
+  std::vector<std::string> args = std::move(switches);
+  for (auto& word : bash_command()) args.push_back(word);
+  return start(std::move(args), rows, columns);
+}
+
+bool wait_for_prompt(const PtyHarness& h, Timeout timeout) {
+  return h.wait_for(
+      [](const PtyHarness& p) {
+        CursorInfo at = p.cursor();
+        return at.column == 2 && p.row_text(at.row) == "$";
+      },
+      timeout);
+}
+
+bool list_shown(const PtyHarness& h, int top, int left) {
+  return h.row_text(top + 1, left, 20) == "║" + std::string(LIST_TITLE) &&
+         h.row_text(top + 21, left + 14, 46) == STATUS_TEXT &&
+         h.row_text(top + 24, left, 1) == "╚" && h.row_text(top + 24, left + 79, 1) == "╝";
+}
+
+bool wait_for_snapshot(const PtyHarness& h, const Snapshot& expected, Timeout timeout) {
+  return h.wait_for([&expected](const PtyHarness& p) { return p.snapshot() == expected; },
+                    timeout);
+}
+
+std::string today_month_day() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[8];
+  std::strftime(text, sizeof text, "%m/%d", &local);
+  return text;
+}
+
+}  // namespace velmo::testing

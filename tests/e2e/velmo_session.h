@@ -1,0 +1,69 @@
+// What every end-to-end test shares: velmo started in a real pseudo-terminal,
+// inside its own scratch directory (HOME, runtime directory, printer sink), so
+// that resident copies of different tests never meet and nothing is printed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
+
+namespace velmo::testing {
+
+using namespace std::chrono_literals;
+
+inline constexpr char ALT_T[] = "\x1bt";
+inline constexpr char ESC[] = "\x1b";
+
+inline constexpr char BANNER_TOP[] = "╔══════════════ ZEF VELMO! ══════════════╗";
+inline constexpr char BANNER_MIDDLE[] = "║                                        ║";
+inline constexpr char BANNER_ALT_T[] = "╚════════ Press ALT-T for Velmo ═════════╝";
+inline constexpr char BANNER_INSTALLED[] = "╚═══════ Velmo already installed. ═══════╝";
+inline constexpr char BANNER_USER_KEY[] = "╚════ Invocation key is user defined ════╝";
+
+inline constexpr char LIST_TITLE[] = " Things To Do VELMO";
+inline constexpr char STATUS_TEXT[] = "THINGS.2DO     1 Tasks      Press F1 for Help.";
+
+// velmo's COMMAND for a predictable interactive shell with the prompt "$ ".
+std::vector<std::string> bash_command();
+
+class VelmoSession {
+ public:
+  VelmoSession();
+
+  const TempDir& dir() const { return dir_; }
+  const std::string& runtime_dir() const { return runtime_dir_; }
+
+  // The options for `velmo ARGS...` in the scratch directory: HOME, an empty
+  // runtime directory of mode 0700, the printer sink, PS1, and nothing of
+  // ours that would make velmo think it is already running.
+  PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) const;
+  std::unique_ptr<PtyHarness> start(std::vector<std::string> args, int rows = 25,
+                                    int columns = 80) const;
+  // Another program in the same surroundings, e.g. a shell that starts velmo
+  // itself ("$VELMO" is velmo's path).
+  PtyOptions program_options(std::vector<std::string> argv, int rows = 25, int columns = 80) const;
+  std::unique_ptr<PtyHarness> start_program(std::vector<std::string> argv) const;
+  // velmo around bash.
+  std::unique_ptr<PtyHarness> start_shell(std::vector<std::string> switches = {}, int rows = 25,
+                                          int columns = 80) const;
+
+ private:
+  TempDir dir_;
+  std::string runtime_dir_;
+};
+
+// The shell waits at a fresh prompt "$ " with nothing typed.
+bool wait_for_prompt(const PtyHarness& h, Timeout timeout = DEFAULT_TIMEOUT);
+// The list is up with its last row and its status text drawn, the frame's
+// corner at (top, left).
+bool list_shown(const PtyHarness& h, int top = 0, int left = 0);
+// Waits until the screen is exactly `expected` again.
+bool wait_for_snapshot(const PtyHarness& h, const Snapshot& expected, Timeout timeout = DEFAULT_TIMEOUT);
+
+// Today as the list writes it in a task: MM/DD.
+std::string today_month_day();
+
+}  // namespace velmo::testing
