@@ -17,6 +17,7 @@ namespace velmo {
 namespace {
 
 constexpr int ESCAPE_TIMEOUT_MS = 10;
+constexpr int PEEK_WAIT_MS = 1;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 // Keys and resizes are looked at again after this many reads in a row.
 constexpr int MAX_READS_PER_WAKE = 64;
@@ -263,12 +264,17 @@ KeyStroke ResidentHost::next_key() {
   return key;
 }
 
+// Callers poll this in a loop while they wait for a key to arrive without taking it
+// (the time display, a refused priority); a short wait when none is there keeps
+// such a loop from spinning, and costs a printout at most a millisecond a line.
 KeyStroke ResidentHost::peek_key() {
-  flush_frame();
-  pump(0);
   KeyStroke key;
-  if (terminal_closed_ || !decode_popup_key(key, false)) return KeyStroke{};
-  return key;
+  if (decode_popup_key(key, false)) return key;
+  if (terminal_closed_) throw TerminalGone{};
+  flush_frame();
+  pump(std::max(pump_timeout(), PEEK_WAIT_MS));
+  if (terminal_closed_) throw TerminalGone{};
+  return decode_popup_key(key, false) ? key : KeyStroke{};
 }
 
 // Decodes the key at the front of the input; with consume false it stays there.
