@@ -8,6 +8,9 @@
 #include "editor/screen_form.h"
 #include "editor/settings.h"
 #include "editor/task_table.h"
+#include "io/find_file.h"
+#include "io/list_file.h"
+#include "resident/error_box.h"
 
 namespace velmo {
 
@@ -19,6 +22,12 @@ struct VelmoState {
   HelpImage help_image = make_help_image(0x07);
   char text_buffer[80] = {};
   char line_buffer[60] = {};
+
+  ErrorBoxImage error_box = make_error_box();
+  FileAccess file_access;  // the one data file open, if any
+  FindRecord find_record;  // where the directory search leaves each entry
+  std::array<char, FILE_NAME_BUFFER> done_file_path{};        // MARK's last done file
+  std::array<char, FILE_NAME_BUFFER> dir_pattern{"*.2DO"};    // DIR's last pattern that found files
 };
 
 // Sets every attribute of the list screen image and of the help image to a new

@@ -1,0 +1,24 @@
+// Which failures of the host's file calls are put to the user in the error box.
+#pragma once
+
+namespace velmo {
+
+inline constexpr int NOT_A_DEVICE_ERROR = -1;
+
+// The box's code for a failed call's errno value: a read-only file system 0,
+// a missing medium 2, an input/output error, and any other failure of a
+// transfer already under way, 10. Everything else (no such file, no access,
+// a full disk) is the operation's own failure and gets NOT_A_DEVICE_ERROR.
+int device_error_code(int error, bool during_transfer);
+
+}  // namespace velmo
+
+namespace velmo {
+
+struct Popup;
+
+// Puts a failed call to the user when it is a device failure: true when the
+// answer was Retry. A failure of any other kind is never retried.
+bool retry_after_failure(Popup& p, char drive, int error, bool during_transfer);
+
+}  // namespace velmo

@@ -1,0 +1,76 @@
+// The host's side of the data files: the calls that list file access and the
+// directory search make, one host call each, so that a failed one can be put
+// to the user and repeated as it stands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velmo {
+
+// What a host call gave: a value (a byte count, a size) and, when it failed,
+// its errno value. A call can deliver part of its work and still fail: a write
+// that stopped on a full disk reports the bytes it wrote and ENOSPC.
+struct HostResult {
+  std::int64_t value = 0;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+enum class OpenMode {
+  Existing,  // an existing file, for reading and writing, at its start
+  Create,    // created, or an existing one emptied
+  // A new file that takes the place of the one named only when it is
+  // committed; until then the old file stays as it was.
+  Replace,
+};
+
+// A directory entry that a search found.
+struct FoundFile {
+  std::string name;  // as the host spells it
+  std::uint64_t size = 0;
+  bool read_only = false;
+};
+
+// Attribute bits of a search, as DOS gives them.
+inline constexpr int ATTRIBUTE_READ_ONLY = 0x01;
+inline constexpr int ATTRIBUTE_HIDDEN = 0x02;
+inline constexpr int ATTRIBUTE_SYSTEM = 0x04;
+inline constexpr int ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr int ATTRIBUTE_ARCHIVE = 0x20;
+inline constexpr int ORDINARY_FILES = 0x25;  // no hidden files, directories or labels
+
+// Names come in DOS form: '\' or '/' between directories, an optional drive
+// letter. A store holds at most one open file at a time; the callers see to that.
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+
+  virtual HostResult open(const char* name, OpenMode mode) = 0;
+  // value: the bytes read, 0 at the end of the file.
+  virtual HostResult read(char* destination, std::size_t count) = 0;
+  // To an absolute position, also beyond the end.
+  virtual HostResult seek(std::uint64_t position) = 0;
+  // value: the bytes written, all of them unless error is set.
+  virtual HostResult write(const char* source, std::size_t count) = 0;
+  virtual HostResult truncate(std::uint64_t length) = 0;
+  // Everything written reaches the device.
+  virtual HostResult sync() = 0;
+  // Closes the file. A replacement then still waits for commit.
+  virtual HostResult close() = 0;
+  // A closed replacement takes the place of the file it replaces; for any
+  // other file nothing is left to do.
+  virtual HostResult commit() = 0;
+  // Gives the open file up, also half written: it is closed and a replacement
+  // not yet committed disappears, the old file staying as it was.
+  virtual void abandon() = 0;
+
+  // The entries that match a pattern in DOS form (a directory part, then a
+  // name with the wildcards ? and *), one at a time; error ENOENT when no
+  // (further) entry matches.
+  virtual HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) = 0;
+  virtual HostResult find_next(FoundFile& found) = 0;
+};
+
+}  // namespace velmo

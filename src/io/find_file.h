@@ -1,0 +1,35 @@
+// The directory search of DIR and of MARK's test whether a done file exists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace velmo {
+
+struct Popup;
+
+// An entry found, in the DOS find-first layout: 21 bytes of the search's own,
+// the attribute byte, time and date words, the size as a 32-bit number (low
+// word first) and the name of at most 12 characters with its terminator.
+struct FindRecord {
+  static constexpr int ATTRIBUTE = 21, SIZE = 26, NAME = 30, NAME_LENGTH = 12;
+  std::array<std::uint8_t, 43> bytes{};
+
+  std::uint32_t size() const;
+  const char* name() const { return reinterpret_cast<const char*>(bytes.data() + NAME); }
+};
+
+inline constexpr int FIND_NO_MORE_FILES = 0x12;
+
+// next 0: the first entry matching the pattern (mask 0 means ordinary files,
+// 25h); otherwise the next entry of that search. 0 when an entry was found
+// and left in the record, FIND_NO_MORE_FILES when none (is left).
+int find_file(Popup& p, int next, const char* pattern, FindRecord& record, int attribute_mask);
+
+// A host name as it fits a DOS name's 12 characters: a longer one keeps its
+// start and an extension of up to three characters, with '~' where it was cut
+// ("LONGFILENAME.2DO" -> "LONGFIL~.2DO").
+void fit_dos_name(std::string_view name, char (&shown)[FindRecord::NAME_LENGTH + 1]);
+
+}  // namespace velmo

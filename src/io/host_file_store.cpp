@@ -1,0 +1,350 @@
+#include "io/host_file_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;
+constexpr int TEMPORARY_NAME_TRIES = 100;
+
+HostResult failed(int error) { return HostResult{0, error != 0 ? error : EIO}; }
+HostResult failed_with_errno() { return failed(errno); }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(a[k])) !=
+        std::toupper(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + '/' + std::string(name);
+}
+
+std::vector<std::string_view> components_of(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty()) parts.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+}  // namespace
+
+HostFileStore::HostFileStore(DirectorySource current_directory, DriveLookup drives)
+    : current_directory_(std::move(current_directory)), drives_(std::move(drives)) {}
+
+HostFileStore::~HostFileStore() { abandon(); }
+
+bool HostFileStore::host_path(std::string_view name, std::string& path) const {
+  const std::string directory = current_directory_ ? current_directory_() : std::string();
+  return host_path_of(name, drives_, directory, path) && !path.empty();
+}
+
+// The first entry of a directory whose name equals a component but for letter case.
+bool HostFileStore::find_in_directory(const std::string& directory, const std::string& component,
+                                      std::string& match) {
+  ++system_calls_;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  std::vector<std::string> candidates;
+  for (;;) {
+    ++system_calls_;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    if (same_ignoring_case(entry->d_name, component)) candidates.emplace_back(entry->d_name);
+  }
+  ++system_calls_;
+  ::closedir(dir);
+  if (candidates.empty()) return false;
+  match = *std::min_element(candidates.begin(), candidates.end());
+  return true;
+}
+
+// The path as typed when it exists; otherwise each component that exists with
+// other letter case spelt as it is on disk, from the first one that does not
+// exist at all on as typed.
+std::string HostFileStore::match_case(const std::string& path) {
+  struct stat st;
+  ++system_calls_;
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+  std::string current = path.front() == '/' ? "/" : "";
+  bool matching = true;
+  for (std::string_view component : components_of(path)) {
+    const std::string typed = joined(current, component);
+    if (!matching || component == "." || component == "..") {
+      current = typed;
+      continue;
+    }
+    ++system_calls_;
+    if (::lstat(typed.c_str(), &st) == 0) {
+      current = typed;
+      continue;
+    }
+    std::string match;
+    if (find_in_directory(current, std::string(component), match)) {
+      current = joined(current, match);
+    } else {
+      matching = false;
+      current = typed;
+    }
+  }
+  if (path.back() == '/') current += '/';
+  return current;
+}
+
+HostResult HostFileStore::keep_if_regular(int fd) {
+  UniqueFd file(fd);
+  struct stat st;
+  ++system_calls_;
+  if (::fstat(fd, &st) != 0) return failed_with_errno();
+  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  fd_ = std::move(file);
+  return {};
+}
+
+HostResult HostFileStore::open_plain(const std::string& path, OpenMode mode) {
+  // Never blocking: a name that turns out to be a pipe or a device is refused
+  // after the open instead of hanging the pop-up in it.
+  int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (mode == OpenMode::Create) flags |= O_CREAT | O_TRUNC;
+  // A new file must not stand beside an old one that differs only in case.
+  const std::string opened = mode == OpenMode::Create ? match_case(path) : path;
+  ++system_calls_;
+  int fd = ::open(opened.c_str(), flags, 0666);
+  if (fd < 0 && errno == ENOENT && mode == OpenMode::Existing) {
+    const std::string matched = match_case(path);
+    if (matched != path) {
+      ++system_calls_;
+      fd = ::open(matched.c_str(), flags, 0666);
+    }
+  }
+  if (fd < 0) return failed_with_errno();
+  return keep_if_regular(fd);
+}
+
+HostResult HostFileStore::open_replacement(const std::string& path) {
+  std::string target = match_case(path);
+  struct stat st{};
+  bool exists = false;
+  for (int hop = 0;; ++hop) {
+    if (hop == MAX_LINK_HOPS) return failed(ELOOP);
+    ++system_calls_;
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT) return failed_with_errno();
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      break;
+    }
+    char link[PATH_MAX];
+    ++system_calls_;
+    const ssize_t length = ::readlink(target.c_str(), link, sizeof link - 1);
+    if (length < 0) return failed_with_errno();
+    const std::string_view leads_to(link, static_cast<std::size_t>(length));
+    target = leads_to.front() == '/' ? std::string(leads_to) : joined(directory_of(target), leads_to);
+  }
+  if (exists && !S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  ++system_calls_;
+  if (exists && ::access(target.c_str(), W_OK) != 0) return failed_with_errno();
+
+  const std::string directory = directory_of(target);
+  int fd = -1;
+  std::string temporary;
+  for (int attempt = 0; fd < 0 && attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+    temporary = joined(directory, ".velmo-save-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(++serial_));
+    ++system_calls_;
+    fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return failed_with_errno();
+  }
+  if (fd < 0) return failed(EEXIST);
+  fd_.reset(fd);
+  if (exists) {
+    ++system_calls_;
+    (void)::fchmod(fd, st.st_mode & 07777);
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+      ++system_calls_;
+      (void)::fchown(fd, st.st_uid, st.st_gid);  // only root may; others keep their own
+    }
+  }
+  replacing_ = true;
+  temporary_ = temporary;
+  target_ = target;
+  return {};
+}
+
+HostResult HostFileStore::open(const char* name, OpenMode mode) {
+  abandon();
+  std::string path;
+  if (!host_path(name, path)) return failed(ENOENT);
+  if (mode == OpenMode::Replace) return open_replacement(path);
+  return open_plain(path, mode);
+}
+
+HostResult HostFileStore::read(char* destination, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ++system_calls_;
+    const ssize_t n = ::read(fd_.get(), destination + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return HostResult{static_cast<std::int64_t>(done), errno};
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return HostResult{static_cast<std::int64_t>(done), 0};
+}
+
+HostResult HostFileStore::seek(std::uint64_t position) {
+  ++system_calls_;
+  if (::lseek(fd_.get(), static_cast<off_t>(position), SEEK_SET) < 0) return failed_with_errno();
+  return {};
+}
+
+HostResult HostFileStore::write(const char* source, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ++system_calls_;
+    const ssize_t n = ::write(fd_.get(), source + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return HostResult{static_cast<std::int64_t>(done), errno};
+    if (n == 0) return HostResult{static_cast<std::int64_t>(done), ENOSPC};
+    done += static_cast<std::size_t>(n);
+  }
+  return HostResult{static_cast<std::int64_t>(done), 0};
+}
+
+HostResult HostFileStore::truncate(std::uint64_t length) {
+  ++system_calls_;
+  if (::ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) return failed_with_errno();
+  return {};
+}
+
+HostResult HostFileStore::sync() {
+  ++system_calls_;
+  if (::fsync(fd_.get()) != 0) return failed_with_errno();
+  return {};
+}
+
+// The descriptor is gone whatever close says, so a failed close cannot be
+// repeated: its error is the caller's to report.
+HostResult HostFileStore::close() {
+  if (!fd_.valid()) return {};
+  ++system_calls_;
+  if (::close(fd_.release()) != 0 && errno != EINTR) return failed_with_errno();
+  return {};
+}
+
+HostResult HostFileStore::commit() {
+  if (!replacing_) return {};
+  ++system_calls_;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed_with_errno();
+  replacing_ = false;
+  // The new name reaches the disk with the directory; a failure here leaves
+  // the complete new file in place, so it is not reported.
+  ++system_calls_;
+  UniqueFd directory(::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) {
+    system_calls_ += 2;  // fsync and the close
+    (void)::fsync(directory.get());
+  }
+  return {};
+}
+
+void HostFileStore::abandon() {
+  if (fd_.valid()) {
+    ++system_calls_;
+    fd_.reset();
+  }
+  if (replacing_) {
+    ++system_calls_;
+    (void)::unlink(temporary_.c_str());
+    replacing_ = false;
+  }
+}
+
+HostResult HostFileStore::list_matches(const std::string& directory, std::string_view name_pattern,
+                                       int attribute_mask, std::vector<FoundFile>& entries) {
+  ++system_calls_;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return failed(errno == ENOTDIR ? ENOENT : errno);
+  const int dir_fd = ::dirfd(dir);
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    ++system_calls_;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (hidden_name(name) && (attribute_mask & ATTRIBUTE_HIDDEN) == 0) continue;
+    if (!dos_name_matches(name_pattern, name)) continue;
+    struct stat st;
+    ++system_calls_;
+    if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0) continue;  // gone, or a dangling link
+    const bool listed = S_ISREG(st.st_mode) ||
+                        (S_ISDIR(st.st_mode) && (attribute_mask & ATTRIBUTE_DIRECTORY) != 0);
+    if (!listed) continue;
+    entries.push_back(FoundFile{std::string(name), static_cast<std::uint64_t>(st.st_size),
+                                (st.st_mode & 0222) == 0});
+  }
+  ++system_calls_;
+  ::closedir(dir);
+  return error != 0 ? failed(error) : HostResult{};
+}
+
+HostResult HostFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
+  search_.start({});
+  const PatternParts parts = split_pattern(pattern);
+  std::string directory;
+  if (parts.directory.empty()) {
+    directory = current_directory_ ? current_directory_() : std::string();
+    if (directory.empty()) directory = ".";
+  } else if (host_path(parts.directory, directory)) {
+    directory = match_case(directory);
+  } else {
+    return failed(ENOENT);
+  }
+  std::vector<FoundFile> entries;
+  if (HostResult listed = list_matches(directory, parts.name, attribute_mask, entries); !listed.ok())
+    return listed;
+  search_.start(std::move(entries));
+  return find_next(found);
+}
+
+HostResult HostFileStore::find_next(FoundFile& found) {
+  return search_.next(found) ? HostResult{} : failed(ENOENT);
+}
+
+}  // namespace velmo

@@ -1,0 +1,68 @@
+// The data files as real files of the host, under the DOS names the user types.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "io/dos_path.h"
+#include "io/dos_pattern.h"
+#include "io/file_store.h"
+#include "resident/unique_fd.h"
+
+namespace velmo {
+
+// Relative names mean what they mean to the interrupted program: the source
+// tells its current directory, asked afresh for every name ("" or no source:
+// velmo's own). An existing file is found case-insensitively when no name
+// matches exactly; a new one gets the name as typed. Only regular files are
+// opened. A replacement is written beside the file it replaces (through a
+// symbolic link, beside the file the link leads to), keeps that file's mode
+// and owner, and is renamed over it only when committed.
+class HostFileStore final : public FileStore {
+ public:
+  using DirectorySource = std::function<std::string()>;
+  explicit HostFileStore(DirectorySource current_directory = {},
+                         DriveLookup drives = drive_from_environment);
+  ~HostFileStore() override;
+
+  HostResult open(const char* name, OpenMode mode) override;
+  HostResult read(char* destination, std::size_t count) override;
+  HostResult seek(std::uint64_t position) override;
+  HostResult write(const char* source, std::size_t count) override;
+  HostResult truncate(std::uint64_t length) override;
+  HostResult sync() override;
+  HostResult close() override;
+  HostResult commit() override;
+  void abandon() override;
+  HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
+  HostResult find_next(FoundFile& found) override;
+
+  // Every system call made so far, for measurements.
+  std::uint64_t system_calls() const { return system_calls_; }
+
+ private:
+  bool host_path(std::string_view name, std::string& path) const;
+  std::string match_case(const std::string& path);
+  bool find_in_directory(const std::string& directory, const std::string& component,
+                         std::string& match);
+  HostResult open_plain(const std::string& path, OpenMode mode);
+  HostResult open_replacement(const std::string& path);
+  HostResult keep_if_regular(int fd);
+  HostResult list_matches(const std::string& directory, std::string_view name_pattern,
+                          int attribute_mask, std::vector<FoundFile>& entries);
+
+  DirectorySource current_directory_;
+  DriveLookup drives_;
+  UniqueFd fd_;
+  bool replacing_ = false;
+  std::string temporary_;  // the replacement until it is committed
+  std::string target_;     // the file it replaces
+  unsigned serial_ = 0;     // tells this store's replacements apart
+  DirectorySearch search_;
+  std::uint64_t system_calls_ = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,57 @@
+// List file access: one data file at a time, as a byte stream with a current
+// position, every operation under the device-error box (Retry repeats the
+// failed host call, Abort fails the operation).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace velmo {
+
+struct Popup;
+
+// Enough for a whole list (100 records of 73 bytes) in one host call.
+inline constexpr std::size_t FILE_BUFFER_SIZE = 8192;
+
+// The open file, kept with the resident copy (a file is never open between
+// pop-ups). Reads come from a buffer filled ahead; a replacement's writes are
+// gathered in it and handed over when it fills or at the close.
+struct FileAccess {
+  int open_file_count = 0;  // 0 or 1
+  char drive = 'C';         // the drive the error box names
+  bool replacing = false;
+  std::uint64_t position = 0;  // the stream's current position
+  std::uint64_t host_position = 0;
+  bool host_position_known = true;
+  std::uint64_t buffer_start = 0;  // file position of buffer[0]
+  std::size_t buffer_length = 0;
+  bool buffer_dirty = false;  // holds written bytes not yet handed to the host
+  std::array<char, FILE_BUFFER_SIZE> buffer{};
+};
+
+// 0 = open, 1 = failed (also when a file is already open).
+int file_open(Popup& p, const char* name);    // an existing file, at its start
+int file_create(Popup& p, const char* name);  // created, or an existing one emptied
+// For SAVE: a new file that takes the place of the one named only at a
+// successful file_close, so that no failure costs the old file. Where the
+// file's directory cannot be written, the file itself is emptied and written
+// in place instead.
+int file_replace(Popup& p, const char* name);
+
+// The bytes delivered (count, or fewer at the end of the file), or -1 on an
+// error. A null destination skips count bytes.
+int file_read(Popup& p, char* destination, std::uint16_t count);
+// 0 = all written; -1 = failed, part of the bytes may have been written.
+int file_write(Popup& p, const char* source, std::uint16_t count);
+// Like file_write at the end of the file, but a failed append is taken back:
+// the file is as long as before.
+int file_append(Popup& p, const char* source, std::uint16_t count);
+// 0 = closed (a replacement now stands in the old file's place); 1 = the last
+// data could not be written, synced or closed (a replacement then disappears
+// and the old file stays). Nothing happens when no file is open.
+int file_close(Popup& p);
+// Gives the open file up after a failure: closed, and a replacement removed.
+void file_discard(Popup& p);
+
+}  // namespace velmo

@@ -1,0 +1,107 @@
+#include "io/memory_file_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace velmo {
+
+namespace {
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(a[k])) != std::toupper(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string* MemoryFileStore::existing(const std::string& name) {
+  if (auto exact = files.find(name); exact != files.end()) return &exact->second;
+  for (auto& [key, bytes] : files)
+    if (same_ignoring_case(key, name)) return &bytes;
+  return nullptr;
+}
+
+HostResult MemoryFileStore::open(const char* name, OpenMode mode) {
+  abandon();
+  if (name[0] == '\0') return {0, ENOENT};
+  std::string* file = existing(name);
+  if (file == nullptr && mode == OpenMode::Existing) return {0, ENOENT};
+  if (file == nullptr && mode == OpenMode::Create) file = &files[name];
+  if (mode == OpenMode::Create) file->clear();
+  open_ = true;
+  replacing_ = mode == OpenMode::Replace;
+  committed_ = !replacing_;
+  name_ = name;
+  file_ = file;
+  replacement_.clear();
+  position_ = 0;
+  return {};
+}
+
+HostResult MemoryFileStore::read(char* destination, std::size_t count) {
+  const std::string& bytes = contents();
+  std::size_t n = position_ < bytes.size() ? std::min(count, bytes.size() - position_) : 0;
+  bytes.copy(destination, n, position_);
+  position_ += n;
+  return {static_cast<std::int64_t>(n), 0};
+}
+
+HostResult MemoryFileStore::seek(std::uint64_t position) {
+  position_ = static_cast<std::size_t>(position);
+  return {};
+}
+
+HostResult MemoryFileStore::write(const char* source, std::size_t count) {
+  std::string& bytes = contents();
+  if (bytes.size() < position_ + count) bytes.resize(position_ + count, '\0');
+  bytes.replace(position_, count, source, count);
+  position_ += count;
+  return {static_cast<std::int64_t>(count), 0};
+}
+
+HostResult MemoryFileStore::truncate(std::uint64_t length) {
+  contents().resize(static_cast<std::size_t>(length), '\0');
+  return {};
+}
+
+HostResult MemoryFileStore::close() {
+  open_ = false;
+  return {};
+}
+
+HostResult MemoryFileStore::commit() {
+  if (committed_) return {};
+  std::string* file = existing(name_);
+  (file != nullptr ? *file : files[name_]) = replacement_;
+  committed_ = true;
+  return {};
+}
+
+void MemoryFileStore::abandon() {
+  open_ = false;
+  committed_ = true;
+  replacement_.clear();
+}
+
+HostResult MemoryFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
+  const PatternParts parts = split_pattern(pattern);
+  std::vector<FoundFile> entries;
+  if (parts.directory.empty()) {
+    for (const auto& [name, bytes] : files) {
+      if (hidden_name(name) && (attribute_mask & ATTRIBUTE_HIDDEN) == 0) continue;
+      if (dos_name_matches(parts.name, name)) entries.push_back(FoundFile{name, bytes.size(), false});
+    }
+  }
+  search_.start(std::move(entries));
+  return find_next(found);
+}
+
+HostResult MemoryFileStore::find_next(FoundFile& found) {
+  return search_.next(found) ? HostResult{} : HostResult{0, ENOENT};
+}
+
+}  // namespace velmo
