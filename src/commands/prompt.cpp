@@ -1,0 +1,156 @@
+#include "commands/prompt.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "console/drawing.h"
+#include "console/keyboard.h"
+#include "console/scan_codes.h"
+#include "editor/list_screen.h"
+#include "editor/popup.h"
+
+namespace velmo {
+
+namespace {
+
+// The editing state of one call.
+struct Entry {
+  char* text;
+  int length;
+  int cursor;
+  int insert;    // 0 overwrite, 1 insert
+  int capacity;  // ENTRY_WIDTH, or the length of a longer default
+  int column;    // screen column of the entry's first character
+  std::uint8_t attribute;
+};
+
+// Cells beyond the screen row are never written; a long entry simply runs out
+// of sight there.
+void draw_text(Popup& p, const Entry& en, int position) {
+  if (en.column + position < SCREEN_COLUMNS)
+    put_text(p.screen, en.text + position, MESSAGE_ROW, en.column + position, en.attribute);
+}
+
+void draw_blanks(Popup& p, const Entry& en, int position, int count) {
+  if (en.column + position < SCREEN_COLUMNS)
+    fill_cells(p.screen, ' ', MESSAGE_ROW, en.column + position, count, en.attribute);
+}
+
+void refresh_entry(Popup& p, const Entry& en) {
+  draw_text(p, en, en.cursor);
+  draw_blanks(p, en, en.length, 1);
+  move_cursor(p.screen, MESSAGE_ROW, en.column + en.cursor);
+}
+
+void type_character(Popup& p, Entry& en, char c) {
+  if (en.cursor >= en.capacity) {
+    beep(p.screen);
+    return;
+  }
+  const bool at_end = en.cursor == en.length;
+  // In a full entry the shift pushes the last character to the capacity's
+  // position, where the terminator below drops it.
+  if (en.insert != 0) std::memmove(en.text + en.cursor + 1, en.text + en.cursor, en.length - en.cursor);
+  en.text[en.cursor] = c;
+  if (en.column + en.cursor < SCREEN_COLUMNS)
+    fill_cells(p.screen, static_cast<std::uint8_t>(c), MESSAGE_ROW, en.column + en.cursor, 1, en.attribute);
+  if (at_end || en.insert != 0) {
+    en.length = std::min(en.length + 1, en.capacity);
+    en.text[en.length] = '\0';
+  }
+  ++en.cursor;
+}
+
+void delete_under_cursor(Popup&, Entry& en) {
+  if (en.cursor >= en.length) return;
+  std::memmove(en.text + en.cursor, en.text + en.cursor + 1, en.length - en.cursor);
+  --en.length;
+}
+
+void backspace(Popup& p, Entry& en) {
+  en.cursor = std::max(en.cursor - 1, 0);
+  delete_under_cursor(p, en);
+}
+
+void clear_entry(Popup& p, Entry& en) {
+  en.text[0] = '\0';
+  draw_blanks(p, en, 0, en.capacity);
+  en.length = en.cursor = 0;
+}
+
+void cursor_left(Popup&, Entry& en) { en.cursor = std::max(en.cursor - 1, 0); }
+void cursor_right(Popup&, Entry& en) { en.cursor = std::min(en.cursor + 1, en.length); }
+void cursor_home(Popup&, Entry& en) { en.cursor = 0; }
+void cursor_end(Popup&, Entry& en) { en.cursor = en.length; }
+
+void switch_insert(Popup& p, Entry& en) {
+  en.insert = en.insert != 0 ? 0 : 1;
+  set_cursor_shape(p.screen, en.insert);
+}
+
+using EntryKey = void (*)(Popup&, Entry&);
+
+struct EntryBinding {
+  std::uint8_t code;
+  EntryKey action;
+};
+
+constexpr std::uint8_t BACKSPACE = 0x08;
+constexpr std::uint8_t CTRL_BACKSPACE = 0x7F;
+
+// Keys with an ASCII code other than the printable ones, Enter and Esc.
+constexpr std::array ascii_keys{
+    EntryBinding{BACKSPACE, backspace},
+    EntryBinding{CTRL_BACKSPACE, clear_entry},
+};
+
+// Keys without one, by scan code.
+constexpr std::array extended_keys{
+    EntryBinding{SCAN_LEFT, cursor_left},  EntryBinding{SCAN_RIGHT, cursor_right},
+    EntryBinding{SCAN_HOME, cursor_home},  EntryBinding{SCAN_END, cursor_end},
+    EntryBinding{SCAN_INS, switch_insert}, EntryBinding{SCAN_DEL, delete_under_cursor},
+};
+
+template <std::size_t N>
+EntryKey find_action(const std::array<EntryBinding, N>& keys, std::uint8_t code) {
+  for (const EntryBinding& binding : keys)
+    if (binding.code == code) return binding.action;
+  return nullptr;
+}
+
+bool printable(std::uint8_t code) { return code >= 0x20 && code <= 0x7E; }
+
+}  // namespace
+
+int read_prompt_entry(Popup& p, const char* prompt, char* entry, int entry_column) {
+  EditorState& e = p.v.editor;
+  e.redraw_flags |= redraw_status;
+  const int length = static_cast<int>(std::strlen(entry));
+  Entry en{entry, length, length, 0, std::max(length, ENTRY_WIDTH), PROMPT_COLUMN + entry_column,
+           p.v.settings.highlight_attribute};
+  set_cursor_shape(p.screen, 0);
+  show_message(p, prompt);
+  draw_text(p, en, 0);
+  for (;;) {
+    refresh_entry(p, en);
+    std::uint8_t code = 0;
+    const bool has_ascii = read_key(p.keys, code) != 0;
+    if (has_ascii && (code == ENTER_CODE || code == ESC_CODE)) {
+      set_cursor_shape(p.screen, e.insert_mode);
+      return code;
+    }
+    if (has_ascii && printable(code)) {
+      type_character(p, en, static_cast<char>(code));
+      continue;
+    }
+    const EntryKey action = has_ascii ? find_action(ascii_keys, code) : find_action(extended_keys, code);
+    if (action != nullptr)
+      action(p, en);
+    else
+      beep(p.screen);
+  }
+}
+
+}  // namespace velmo
