@@ -12,12 +12,16 @@ using KeyHandler = void (*)(Popup&);
 
 // Reads and handles keys until a handler has handed the pop-up back to the kernel.
 void run_key_loop(Popup& p);
+// One turn of the loop: the redraw flags cleared, a key read into last_key, its
+// handler run and, while the pop-up lasts, refresh_step.
+void handle_next_key(Popup& p);
 
 // The handler for a key: code is what last_key holds (the ASCII code, or the
 // scan code of a key without one) and has_ascii tells which of the two it is.
 KeyHandler key_handler(const Popup& p, bool has_ascii, std::uint8_t code);
 
-// A key that does nothing here: the bell, and the screen settled as it was.
+// A key that does nothing here: the bell. The key loop's refresh_step then
+// leaves the screen as it was.
 void refuse_key(Popup& p);
 
 }  // namespace velmo

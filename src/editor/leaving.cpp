@@ -1,11 +1,58 @@
 #include "editor/leaving.h"
 
+#include "commands/commands.h"
+#include "console/drawing.h"
+#include "console/keyboard.h"
+#include "editor/list_screen.h"
 #include "editor/popup.h"
 
 namespace velmo {
 
-// Prioritizing and marking are left here first, and unsaved changes offered for
-// saving, once those modes and SAVE exist; for now every Esc ends the pop-up.
-void leave_list(Popup& p) { leave_popup(p); }
+namespace {
+
+constexpr int DESCRIPTION_FIELD = 3;
+
+void unmark(Popup& p) {
+  EditorState& e = p.v.editor;
+  if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
+  put_text(p.screen, e.current_record().text(DESCRIPTION_OFFSET), e.marked_screen_row,
+           field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
+}
+
+// Back to editing at the start of the current task's description; the list
+// keeps its order (prioritizing left this way does not sort).
+void leave_mode(Popup& p) {
+  EditorState& e = p.v.editor;
+  if (e.editor_mode == MARKING) {
+    unmark(p);
+    end_marking(p);
+  }
+  e.editor_mode = EDITING;
+  e.current_field = DESCRIPTION_FIELD;
+  e.cursor_column = field_first_column[DESCRIPTION_FIELD];
+  e.priority_column = field_first_column[DESCRIPTION_FIELD];
+  e.redraw_flags |= redraw_status;
+}
+
+}  // namespace
+
+void leave_list(Popup& p) {
+  EditorState& e = p.v.editor;
+  if (e.editor_mode != EDITING) {
+    leave_mode(p);
+    return;
+  }
+  if (e.list_modified != 0) {
+    show_message(p, "Save changes? [Y/N]");
+    if (ask_yes_no(p.screen, p.keys) == 1) {
+      // last_key still tells SAVE whether Esc or the pop-up key got here; a
+      // successful save ends the pop-up, anything else keeps it open.
+      save_command(p);
+      return;
+    }
+    e.redraw_flags |= redraw_status;  // the next pop-up shows the status, not the question
+  }
+  leave_popup(p);
+}
 
 }  // namespace velmo

@@ -5,7 +5,8 @@ namespace velmo {
 
 struct Popup;
 
-// The Esc and pop-up key handler.
+// The Esc and pop-up key handler: ends prioritizing or marking mode, or, in
+// editing mode, offers to save unsaved changes and ends the pop-up.
 void leave_list(Popup& p);
 
 }  // namespace velmo

@@ -1,5 +1,6 @@
 #include "editor/popup.h"
 
+#include "commands/commands.h"
 #include "console/drawing.h"
 #include "console/window.h"
 #include "editor/key_loop.h"
@@ -11,14 +12,14 @@ namespace {
 
 constexpr int LOAD_AT_FIRST_POPUP = 2;  // list_file_state after an F= switch
 
-// The list file named at start-up is loaded here, by GET's load step, once file
-// access exists; until then the first pop-up shows the list as it stands and
-// list_file_state stays as the start-up left it.
-void load_start_list_file(Popup& p) { refresh_step(p); }
-
 }  // namespace
 
 void run_popup(Popup& p) {
+  start_popup(p);
+  run_key_loop(p);
+}
+
+void start_popup(Popup& p) {
   EditorState& e = p.v.editor;
   p.ended = false;
   get_date(p.clock, e.current_year, e.current_month, e.current_day);
@@ -28,10 +29,9 @@ void run_popup(Popup& p) {
   p.kernel.install_error_handler();
   draw_date_line(p);
   if (e.list_file_state == LOAD_AT_FIRST_POPUP)
-    load_start_list_file(p);
+    load_list_file(p);  // once: the load leaves the state at 1 or 0
   else
     refresh_step(p);
-  run_key_loop(p);
 }
 
 void leave_popup(Popup& p) {

@@ -41,6 +41,9 @@ struct Popup {
 // Runs one pop-up from the hotkey to its leaving path: reads the date, sets the
 // table up on first use, shows the list screen and runs the key loop.
 void run_popup(Popup& popup);
+// run_popup up to its key loop: the date read, the table set up on first use,
+// the list screen shown and refreshed.
+void start_popup(Popup& popup);
 
 // The end of every pop-up, once nothing is left to save: the list counts as
 // unchanged, the error handler and the interrupted screen go back, and the kernel
