@@ -1,0 +1,198 @@
+// velmo_editor_bytes: what the list editor costs on the wire and in time. Each
+// key runs through the key loop's own turn on an in-memory screen; the real
+// Renderer then draws the screen, and the bytes it sends are what a terminal
+// would receive.
+//
+//   one character typed into a description, in insert and in overwrite mode
+//   one Down at the bottom of the window (a one-line scroll)
+//   a sort of 100 tasks (a whole window redrawn)
+//   the time of sort_task_order on 100 tasks in reverse order
+//
+// Build it with -DVELMO_BENCH=ON in a Release build directory for the times.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "console/renderer.h"
+#include "editor/key_loop.h"
+#include "editor/list_screen.h"
+#include "editor/popup.h"
+
+namespace velmo::bench {
+namespace {
+
+class QueuedKeys final : public KeySource {
+ public:
+  std::deque<KeyStroke> keys;
+  KeyStroke next_key() override {
+    KeyStroke key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  KeyStroke peek_key() override { return keys.empty() ? KeyStroke{} : keys.front(); }
+};
+
+class DayClock final : public Clock {
+ public:
+  void date(int& y, int& m, int& d) override { y = 1986, m = 12, d = 21; }
+  void time(int& h, int& m, int& s, int& c) override { h = 9, m = 5, s = 0, c = 0; }
+};
+
+class IdleKernel final : public Kernel {
+ public:
+  void resume_interrupted() override {}
+  void resume_with_hotkey() override {}
+  void install_error_handler() override {}
+  void remove_error_handler() override {}
+};
+
+constexpr TerminalSize SIZE{25, 80};
+
+// A pop-up on 100 tasks whose descriptions run backwards, so that sorting
+// them by description moves every one.
+struct Bench {
+  std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
+  Screen screen;
+  QueuedKeys keys;
+  DayClock clock;
+  IdleKernel kernel;
+  Popup popup{*v, screen, keys, clock, kernel};
+  Renderer renderer{false};
+  std::string out;
+
+  explicit Bench(int tasks) {
+    start_popup(popup);
+    EditorState& e = v->editor;
+    for (int position = 0; position < tasks; ++position) {
+      TaskRecord& record = e.task_at(position);
+      record.bytes.fill('\0');
+      std::memcpy(record.text(ENTERED_DATE_OFFSET), "12/21", 5);
+      std::memcpy(record.text(PRIORITY_OFFSET), "B2a", 3);
+      char text[DESCRIPTION_LENGTH + 1];
+      std::snprintf(text, sizeof text, "Task %03d of a longer list%-22s", tasks - position, "");
+      std::memcpy(record.text(DESCRIPTION_OFFSET), text, DESCRIPTION_LENGTH);
+      std::memcpy(record.text(TIME_OFFSET), "01:30", 5);
+      std::memcpy(record.text(DUE_DATE_OFFSET), "01/05", 5);
+    }
+    e.task_count = tasks;
+    e.redraw_flags = redraw_list | redraw_status;
+    refresh_step(popup);
+    frame();  // the complete first frame, not counted
+  }
+
+  std::size_t frame() {
+    out.clear();
+    renderer.render(screen, SIZE, out);
+    return out.size();
+  }
+
+  struct Cost {
+    std::size_t bytes = 0;
+    int cells = 0;  // cells whose character or attribute changed
+  };
+
+  // The bytes for one key, and how many cells it changed.
+  Cost press(KeyStroke key) {
+    const Screen before = screen;
+    keys.keys.push_back(key);
+    handle_next_key(popup);
+    Cost cost;
+    for (std::size_t k = 0; k < screen.cells.size(); ++k)
+      if (!(screen.cells[k] == before.cells[k])) ++cost.cells;
+    cost.bytes = frame();
+    return cost;
+  }
+};
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+bool report_typed(const char* name, int insert_mode, int column) {
+  Bench b(100);
+  EditorState& e = b.v->editor;
+  e.insert_mode = insert_mode;
+  e.current_task = 7;
+  e.cursor_row = 12;
+  e.current_field = 3;
+  e.cursor_column = column;
+  e.redraw_flags = redraw_list;
+  refresh_step(b.popup);
+  b.frame();
+  const Bench::Cost cost = b.press(KeyStroke{'x', 0x2D});
+  const bool met = cost.bytes <= 24 + static_cast<std::size_t>(cost.cells);
+  std::printf("   %-34s %5zu bytes  %3d cells changed   goal <= 24 + cells: %s\n", name,
+              cost.bytes, cost.cells, verdict(met));
+  return met;
+}
+
+bool report_scroll() {
+  Bench b(100);
+  EditorState& e = b.v->editor;
+  e.current_task = 14;
+  e.cursor_row = 19;
+  e.redraw_flags = redraw_list;
+  refresh_step(b.popup);
+  b.frame();
+  const Bench::Cost cost = b.press(KeyStroke{0, 0x50});
+  const bool met = cost.bytes <= 3 * 1024 && e.current_task == 15;
+  std::printf("   %-34s %5zu bytes  %3d cells changed   goal <= 3 KB: %s\n",
+              "Down at the bottom row (a scroll)", cost.bytes, cost.cells, verdict(met));
+  return met;
+}
+
+bool report_sort_bytes() {
+  Bench b(100);
+  b.press(KeyStroke{0, 0x77});  // Ctrl-Home: the window starts at the first task
+  const Screen before = b.screen;
+  sort_task_order(b.popup, 3);
+  refresh_step(b.popup);
+  int cells = 0;
+  for (std::size_t k = 0; k < b.screen.cells.size(); ++k)
+    if (!(b.screen.cells[k] == before.cells[k])) ++cells;
+  const std::size_t bytes = b.frame();
+  const bool sorted = std::strncmp(b.v->editor.task_at(0).text(DESCRIPTION_OFFSET), "Task 001", 8) == 0;
+  std::printf("   %-34s %5zu bytes  %3d cells changed   %s\n", "a sort of 100 tasks by description",
+              bytes, cells, sorted ? "sorted" : "NOT SORTED");
+  return sorted;
+}
+
+bool report_sort_time() {
+  Bench b(100);
+  EditorState& e = b.v->editor;
+  const auto unsorted = e.task_order;
+  constexpr int RUNS = 200;
+  std::vector<double> micros;
+  for (int run = 0; run < RUNS; ++run) {
+    e.task_order = unsorted;
+    const auto start = std::chrono::steady_clock::now();
+    sort_task_order(b.popup, 3);
+    const auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  const double median = micros[RUNS / 2], worst = micros.back();
+  const bool met = median < 1000.0;
+  std::printf("   %-34s median %8.1f us  max %8.1f us     goal well under 1 ms: %s\n",
+              "sort_task_order, 100 reversed", median, worst, verdict(met));
+  return met;
+}
+
+}  // namespace
+}  // namespace velmo::bench
+
+int main() {
+  using namespace velmo::bench;
+  std::printf("== list editor: bytes to the terminal per key (16-colour renderer)\n");
+  bool met = true;
+  met &= report_typed("a character typed, insert mode", 1, 20);
+  met &= report_typed("a character typed, overwrite mode", 0, 20);
+  met &= report_scroll();
+  met &= report_sort_bytes();
+  met &= report_sort_time();
+  return met ? 0 : 1;
+}

@@ -1,0 +1,80 @@
+#include "hotkey_latency.h"
+
+#include <string>
+
+namespace velmo::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string BOTTOM_FRAME = [] {
+  std::string row = "╚";
+  for (int k = 0; k < 78; ++k) row += "═";
+  return row + "╝";
+}();
+
+// The frame is complete once its last row, the status text and the default
+// task are drawn and the cursor is parked in the description.
+bool frame_complete(const PtyHarness& h) {
+  testing::CursorInfo cursor = h.cursor();
+  return cursor.visible && cursor.row == 5 && cursor.column == 15 &&
+         h.row_text(24, 0, 80) == BOTTOM_FRAME &&
+         h.row_text(21, 14, 46) == "THINGS.2DO     1 Tasks      Press F1 for Help." &&
+         h.row_text(5, 15, 24) == "Update Things-To-Do List";
+}
+
+bool command_screen_back(const PtyHarness& h) {
+  return h.row_text(4) == "READY" && h.row_text(24).empty() && !h.screen_contains("Things To Do");
+}
+
+// Sends `keys` and waits for `done`; the time and bytes are those of the
+// output that made it true.
+bool timed(PtyHarness& h, const char* keys, bool (*done)(const PtyHarness&), double& ms,
+           double& bytes) {
+  Clock::time_point end;
+  std::uint64_t at_end = 0;
+  const std::uint64_t at_start = h.bytes_received();
+  const Clock::time_point start = Clock::now();
+  h.send(keys);
+  bool ok = h.wait_for(
+      [&](const PtyHarness& p) {
+        if (!done(p)) return false;
+        end = p.last_output_time();
+        at_end = p.bytes_received();
+        return true;
+      },
+      10s);
+  ms = milliseconds(end - start);
+  bytes = static_cast<double>(at_end - at_start);
+  return ok;
+}
+
+}  // namespace
+
+HotkeyResult measure_hotkey(const BenchSetup& setup, int runs) {
+  HotkeyResult result;
+  PtyHarness h(setup.options({setup.velmo, "--", "sh", "-c", "echo READY; exec sleep 600"}, true));
+  if (!h.wait_for_row(4, "READY", 20s) || !h.wait_quiet(200ms)) {
+    result.error = "velmo did not start:\n" + h.screen_dump();
+    return result;
+  }
+  for (int run = 0; run < runs; ++run) {
+    PopupSample sample{};
+    if (!timed(h, "\x1bt", frame_complete, sample.frame_ms, sample.frame_bytes)) {
+      result.error = "no complete frame after Alt-T:\n" + h.screen_dump();
+      return result;
+    }
+    h.wait_quiet(20ms);  // anything sent after the frame would count as the next one
+    if (!timed(h, "\x1b", command_screen_back, sample.close_ms, sample.close_bytes)) {
+      result.error = "the screen did not come back after Esc:\n" + h.screen_dump();
+      return result;
+    }
+    h.wait_quiet(20ms);
+    result.samples.push_back(sample);
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace velmo::bench

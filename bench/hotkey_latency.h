@@ -1,0 +1,26 @@
+// From the hotkey to the list's complete first frame, as the terminal sees it.
+#pragma once
+
+#include <vector>
+
+#include "bench_setup.h"
+
+namespace velmo::bench {
+
+struct PopupSample {
+  double frame_ms;        // hotkey written -> last byte of the complete frame read
+  double frame_bytes;     // bytes velmo sent for that frame
+  double close_ms;        // Esc written -> the command's screen back (includes the
+                          // 10 ms velmo waits to tell a lone Esc from a key sequence)
+  double close_bytes;
+};
+
+struct HotkeyResult {
+  std::vector<PopupSample> samples;
+  bool ok = false;
+  std::string error;
+};
+
+HotkeyResult measure_hotkey(const BenchSetup& setup, int runs);
+
+}  // namespace velmo::bench
