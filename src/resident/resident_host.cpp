@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "io/host_printer.h"
+#include "resident/error_box.h"
+#include "resident/foreground_directory.h"
 #include "resident/hotkey_encoder.h"
 #include "resident/pty_session.h"
 #include "resident/signals.h"
@@ -51,7 +54,9 @@ ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
       relay_decoder_(erase_character),
       popup_decoder_(erase_character),
       size_(size),
-      command_screen_(size.rows, size.columns) {
+      command_screen_(size.rows, size.columns),
+      files_([this] { return foreground_directory(master_closed_ ? -1 : master_.get()); }),
+      printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {
   screen_.state_hooks = this;
   frame_.reserve(16 * 1024);
 }
@@ -228,11 +233,15 @@ void ResidentHost::open_popup() {
   peeked_ = false;
   SystemClock clock;
   Popup popup{state_, screen_, *this, clock, *this};
+  popup.files = &files_;
+  popup.printer = printer_.get();
+  popup_ = &popup;
   try {
     run_popup(popup);
   } catch (const TerminalGone&) {
     terminal_closed_ = true;
   }
+  popup_ = nullptr;
   popup_active_ = false;
   peeked_ = false;
   input_partial_ = false;
@@ -240,6 +249,16 @@ void ResidentHost::open_popup() {
     to_command_ += encode_hotkey(state_.settings.hotkey_scan_code, command_screen_.modes());
     pass_key_pending_ = false;
   }
+}
+
+// The pop-up's own pair, around its whole run; the file and printer operations
+// nest theirs inside it.
+void ResidentHost::install_error_handler() {
+  if (popup_ != nullptr) ::velmo::install_error_handler(*popup_);
+}
+
+void ResidentHost::remove_error_handler() {
+  if (popup_ != nullptr) ::velmo::remove_error_handler(*popup_);
 }
 
 void ResidentHost::resume_interrupted() {

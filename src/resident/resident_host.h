@@ -5,12 +5,15 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "console/key_decoder.h"
 #include "console/renderer.h"
 #include "console/screen.h"
 #include "editor/popup.h"
+#include "io/host_file_store.h"
+#include "io/printer_sink.h"
 #include "resident/command_screen.h"
 #include "resident/kit_protocol.h"
 #include "resident/unique_fd.h"
@@ -30,8 +33,8 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   // Kernel
   void resume_interrupted() override;
   void resume_with_hotkey() override;
-  void install_error_handler() override { ++error_handler_depth_; }
-  void remove_error_handler() override { --error_handler_depth_; }
+  void install_error_handler() override;
+  void remove_error_handler() override;
 
   // KeySource: the pop-up's keys; waiting for one keeps the relay of COMMAND's output going.
   KeyStroke next_key() override;
@@ -85,9 +88,12 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   std::size_t peeked_length_ = 0;
   std::string to_command_;     // keys waiting for COMMAND to read them
 
+  HostFileStore files_;
+  std::unique_ptr<PrinterSink> printer_;
+  Popup* popup_ = nullptr;  // the pop-up running, if any
+
   bool popup_active_ = false;
   bool pass_key_pending_ = false;
-  int error_handler_depth_ = 0;
   CommandModes modes_at_open_;
   bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
   std::string popup_output_;           // COMMAND's output while the pop-up is open
