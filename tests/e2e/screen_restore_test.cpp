@@ -134,5 +134,36 @@ TEST(ScreenRestore, OutputWrittenWhileTheListIsOpenIsShownAfterwards) {
   }
 }
 
+// A full-screen program that keeps drawing while the list is up: afterwards
+// the screen is exactly what the same program leaves on a terminal without
+// velmo in between.
+TEST(ScreenRestore, FullScreenOutputWhileOpenMatchesARunWithoutVelmo) {
+  const std::string script =
+      "printf '\\033[?1049h\\033[2J\\033[HFULL\\033[?1h\\033='; "
+      "while [ ! -e go ]; do sleep 0.02; done; "
+      "printf '\\033[5;5HUPDATED \\033[1;31mRED\\033[0m\\033[3;20r\\033[20;1H'; seq 1 30; "
+      "printf '\\033[r\\033[1;1H\\033[2L\\033[44mBLUE\\033[K\\033[0m\\033[?25l\\033[7;9H'; "
+      ": > done; sleep 30";
+
+  VelmoSession reference_session;
+  reference_session.dir().write_file("go", "");
+  auto reference = reference_session.start_program({"sh", "-c", script});
+  ASSERT_TRUE(reference->wait_for(
+      [&](const PtyHarness&) { return path_exists(reference_session.dir() / "done"); }));
+  ASSERT_TRUE(reference->wait_quiet(200ms));
+  const Snapshot expected = reference->snapshot();
+
+  VelmoSession session;
+  auto h = session.start({"--", "sh", "-c", script});
+  ASSERT_TRUE(h->wait_for_row(0, "FULL")) << h->screen_dump();
+  h->send(ALT_T);
+  ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();
+  session.dir().write_file("go", "");
+  ASSERT_TRUE(h->wait_for([&](const PtyHarness&) { return path_exists(session.dir() / "done"); }));
+  h->send(ESC);
+  EXPECT_TRUE(wait_for_snapshot(*h, expected))
+      << describe_difference(expected, h->snapshot()) << h->screen_dump();
+}
+
 }  // namespace
 }  // namespace velmo::testing
