@@ -1,0 +1,258 @@
+#include "commands/get_save.h"
+
+#include <array>
+#include <cstring>
+
+#include "commands/commands.h"
+#include "commands/prompt.h"
+#include "console/drawing.h"
+#include "console/keyboard.h"
+#include "editor/list_screen.h"
+#include "editor/popup.h"
+#include "io/dos_path.h"
+#include "io/list_file.h"
+#include "io/list_record.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr int LIST_LOADED = 1;
+constexpr int LIST_NOT_FILED = 0;
+constexpr char LIST_EXTENSION[] = ".2DO";
+constexpr char GET_HINT[] = "<ENTER> to get";
+constexpr char SAVE_HINT[] = "<ENTER> to save";
+constexpr int GET_HINT_GAP = 34, SAVE_HINT_GAP = 32;
+constexpr int GET_ENTRY_COLUMN = 4, SAVE_ENTRY_COLUMN = 5;
+constexpr char SAVING_TO[] = "Saving to ";
+constexpr char ELLIPSIS[] = "...";
+
+enum class LoadResult { Loaded, CantOpen, ReadError };
+
+char* text_buffer(Popup& p) { return p.v.text_buffer; }
+
+// The path becomes the list file's name, which the status text and the next
+// defaults show; a path longer than the name's buffer cannot.
+bool fits_list_file_name(const char* path) {
+  return std::strlen(path) < static_cast<std::size_t>(FILE_NAME_BUFFER);
+}
+
+void take_list_file_name(Popup& p, const char* path) {
+  Settings& s = p.v.settings;
+  copy_within(s.default_list_file.data(), FILE_NAME_BUFFER, path);
+  s.base_name_offset = base_name_offset(s.default_list_file.data());
+}
+
+// D= enters only when F= gave an empty name: the user then types the name
+// behind the directory.
+void build_default_path(Popup& p) {
+  const Settings& s = p.v.settings;
+  char* path = text_buffer(p);
+  path[0] = '\0';
+  if (s.list_directory[0] != '\0' && s.default_list_file[0] == '\0')
+    copy_within(path, sizeof p.v.text_buffer, s.list_directory.data());
+  append_within(path, sizeof p.v.text_buffer, s.default_list_file.data());
+}
+
+// The prompt word and, when there is a default to accept, the hint to its right.
+void build_prompt(Popup& p, const char* word, int gap, const char* hint) {
+  char* line = p.v.line_buffer;
+  copy_within(line, sizeof p.v.line_buffer, word);
+  if (text_buffer(p)[0] == '\0') return;
+  const std::size_t length = std::strlen(line);
+  std::memset(line + length, ' ', gap);
+  line[length + gap] = '\0';
+  append_within(line, sizeof p.v.line_buffer, hint);
+}
+
+// "Saving to PATH...", the path shortened only in the message when it is too
+// long for the line.
+void show_saving_message(Popup& p) {
+  char* line = p.v.line_buffer;
+  const std::size_t room = sizeof p.v.line_buffer - sizeof SAVING_TO - sizeof ELLIPSIS + 1;
+  copy_within(line, sizeof p.v.line_buffer, SAVING_TO);
+  std::strncat(line, text_buffer(p), room);
+  append_within(line, sizeof p.v.line_buffer, ELLIPSIS);
+  show_message(p, line);
+  p.v.editor.redraw_flags |= redraw_status;
+}
+
+// The records go to a scratch table first, so that a read error leaves the
+// list, the cursor, the held tasks and the list file's name as they were. A
+// last piece of a record keeps in its missing bytes what that table row held.
+LoadResult read_list_file(Popup& p, std::array<TaskRecord, TABLE_ROWS>& records, int& count) {
+  records = p.v.editor.task_table;
+  count = 0;
+  std::array<char, LIST_RECORD_SIZE> record;
+  for (; count < TABLE_ROWS; ++count) {
+    const int got = file_read(p, record.data(), LIST_RECORD_SIZE);
+    if (got < 0) {
+      file_close(p);
+      return LoadResult::ReadError;
+    }
+    if (!task_from_record(std::span<const char>(record.data(), got), records[count])) break;
+  }
+  file_close(p);
+  return LoadResult::Loaded;
+}
+
+// A file without a single task (empty, or one byte) loads as a fresh list of
+// the default task: the editor always needs one.
+void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& records, int count) {
+  EditorState& e = p.v.editor;
+  take_list_file_name(p, text_buffer(p));
+  e.table_size = TABLE_ROWS;
+  e.held_start = TABLE_ROWS;
+  e.task_table = records;
+  for (int position = 0; position < TABLE_ROWS; ++position)
+    e.task_order[position] = static_cast<std::int16_t>(position);
+  e.task_count = count;
+  if (count == 0) reset_list(e);
+  e.cursor_row = LIST_TOP_ROW;
+  e.current_task = 0;
+  e.current_field = 3;
+  e.cursor_column = field_first_column[3];
+  e.redraw_flags |= redraw_list | redraw_status;
+  e.list_file_state = LIST_LOADED;
+}
+
+LoadResult load_path(Popup& p) {
+  if (!fits_list_file_name(text_buffer(p)) || file_open(p, text_buffer(p)) != 0)
+    return LoadResult::CantOpen;
+  std::array<TaskRecord, TABLE_ROWS> records;
+  int count = 0;
+  const LoadResult result = read_list_file(p, records, count);
+  if (result == LoadResult::Loaded) take_loaded_list(p, records, count);
+  return result;
+}
+
+// GET from its prompt on, with the path in text_buffer; a path that cannot be
+// used at all starts at the failure message.
+void get_from_path(Popup& p, bool refused) {
+  EditorState& e = p.v.editor;
+  for (;;) {
+    LoadResult result = LoadResult::CantOpen;
+    if (!refused) {
+      build_prompt(p, "GET>", GET_HINT_GAP, GET_HINT);
+      for (;;) {
+        if (e.last_key == KEY_F9 &&
+            (read_prompt_entry(p, p.v.line_buffer, text_buffer(p), GET_ENTRY_COLUMN) == ESC_CODE ||
+             text_buffer(p)[0] == '\0'))
+          return;
+        result = load_path(p);
+        if (result == LoadResult::Loaded) return;
+        if (result != LoadResult::CantOpen || !lacks_full_stop(text_buffer(p)) ||
+            !add_default_extension(p, LIST_EXTENSION))
+          break;
+      }
+    }
+    refused = false;
+    e.list_file_state = LIST_NOT_FILED;
+    if (failure_ends_command(p, result == LoadResult::ReadError ? READ_ERROR_MESSAGE : CANT_OPEN_MESSAGE))
+      return;
+    e.last_key = KEY_F9;
+  }
+}
+
+// Held tasks first, then the list in display order: the whole list goes to
+// the host at the close, in one piece.
+bool write_list_file(Popup& p) {
+  const char* path = text_buffer(p);
+  if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return false;
+  if (file_replace(p, path) != 0) return false;
+  const EditorState& e = p.v.editor;
+  std::array<char, LIST_RECORD_SIZE> record;
+  auto write_task = [&](int position) {
+    record_from_task(e.task_at(position), record);
+    return file_write(p, record.data(), LIST_RECORD_SIZE) == 0;
+  };
+  bool written = true;
+  for (int position = e.held_start; written && position < TABLE_ROWS; ++position)
+    written = write_task(position);
+  for (int position = 0; written && position < e.task_count; ++position)
+    written = write_task(position);
+  if (!written) {
+    file_discard(p);
+    return false;
+  }
+  return file_close(p) == 0;
+}
+
+bool from_leaving(const Popup& p) {
+  const std::uint8_t key = p.v.editor.last_key;
+  return key == KEY_ESC || key == p.v.settings.hotkey_scan_code;
+}
+
+}  // namespace
+
+bool failure_ends_command(Popup& p, const char* message) {
+  show_message(p, message);
+  hide_cursor(p.screen);
+  std::uint8_t code = 0;
+  const bool has_ascii = read_key(p.keys, code) != 0;
+  return has_ascii && code == KEY_ESC;
+}
+
+bool add_default_extension(Popup& p, const char* extension) {
+  if (!lacks_full_stop(text_buffer(p))) return true;
+  return append_within(text_buffer(p), sizeof p.v.text_buffer, extension);
+}
+
+bool save_list(Popup& p) {
+  EditorState& e = p.v.editor;
+  build_default_path(p);
+  for (;;) {
+    build_prompt(p, "SAVE>", SAVE_HINT_GAP, SAVE_HINT);
+    const bool prompting = e.last_key == KEY_F10 ||
+                           (e.last_key != KEY_SHIFT_F10 && e.list_file_state == LIST_NOT_FILED);
+    if (prompting) {
+      if (read_prompt_entry(p, p.v.line_buffer, text_buffer(p), SAVE_ENTRY_COLUMN) == ESC_CODE ||
+          text_buffer(p)[0] == '\0')
+        return false;
+    } else {
+      show_saving_message(p);
+    }
+    if (write_list_file(p)) {
+      e.list_modified = 0;
+      take_list_file_name(p, text_buffer(p));
+      e.list_file_state = LIST_LOADED;
+      return true;
+    }
+    e.list_file_state = LIST_NOT_FILED;
+    if (failure_ends_command(p, CANT_WRITE_MESSAGE)) return false;
+  }
+}
+
+void save_command(Popup& p) {
+  if (save_list(p) && from_leaving(p)) leave_popup(p);
+}
+
+void get_command(Popup& p) {
+  EditorState& e = p.v.editor;
+  if (e.list_modified != 0) {
+    show_message(p, "Save changes? [Y/N]");
+    if (ask_yes_no(p.screen, p.keys) == 1) {
+      if (!save_list(p)) return;
+    } else {
+      e.redraw_flags |= redraw_status;
+    }
+  }
+  build_default_path(p);
+  get_from_path(p, false);
+}
+
+// The F= file behind the D= directory, without a prompt. A path too long for
+// the buffer is not cut into another name: the failure is shown at once and
+// the prompt then offers the list file's name alone.
+void load_list_file(Popup& p) {
+  const Settings& s = p.v.settings;
+  char* path = text_buffer(p);
+  p.v.editor.last_key = KEY_SHIFT_F9;
+  const bool fits = copy_within(path, sizeof p.v.text_buffer, s.list_directory.data()) &&
+                    append_within(path, sizeof p.v.text_buffer, s.default_list_file.data());
+  if (!fits) copy_within(path, sizeof p.v.text_buffer, s.default_list_file.data());
+  get_from_path(p, !fits);
+  refresh_step(p);
+}
+
+}  // namespace velmo

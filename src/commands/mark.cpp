@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "commands/commands.h"
+#include "commands/get_save.h"
+#include "commands/prompt.h"
+#include "console/drawing.h"
+#include "editor/date_format.h"
+#include "editor/field_editing.h"
+#include "editor/list_screen.h"
+#include "editor/popup.h"
+#include "io/dos_path.h"
+#include "io/file_store.h"
+#include "io/find_file.h"
+#include "io/list_file.h"
+#include "io/list_record.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr std::uint8_t KEY_F5 = 0x3F;
+constexpr char MARKING_MESSAGE[] = "MARK TASK:  [C]=cancel  [D]=done  <ESC>=Quit";
+constexpr int MARK_ENTRY_COLUMN = 8;
+constexpr char DONE_EXTENSION[] = ".DUN";
+constexpr std::uint32_t LARGEST_SKIP = 65535;
+constexpr int DESCRIPTION_FIELD = 3;
+
+// The done file used before, else the list file's name up to its first full
+// stop with ".DUN".
+void build_done_default(Popup& p) {
+  const Settings& s = p.v.settings;
+  char* path = p.v.text_buffer;
+  if (p.v.done_file_path[0] != '\0') {
+    copy_within(path, sizeof p.v.text_buffer, p.v.done_file_path.data());
+    return;
+  }
+  path[0] = '\0';
+  if (s.list_directory[0] != '\0' && s.default_list_file[0] == '\0')
+    copy_within(path, sizeof p.v.text_buffer, s.list_directory.data());
+  const char* name = s.default_list_file.data();
+  const std::size_t length = std::strcspn(name, ".");
+  std::strncat(path, name, std::min(length, sizeof p.v.text_buffer - std::strlen(path) - 1));
+  if (name[0] != '\0') append_within(path, sizeof p.v.text_buffer, DONE_EXTENSION);
+}
+
+// Puts the position behind the last record, also of a file of 64 KB or more.
+void skip_to_end(Popup& p, std::uint32_t size) {
+  while (size > 0) {
+    const std::uint32_t piece = std::min(size, LARGEST_SKIP);
+    file_read(p, nullptr, static_cast<std::uint16_t>(piece));
+    size -= piece;
+  }
+}
+
+// Opens the done file named in text_buffer at its end, or creates it. The
+// search takes names beginning with '.' too: on this host they are hidden,
+// and a done file missed by the search would be emptied by the create.
+bool open_done_file(Popup& p) {
+  char* path = p.v.text_buffer;
+  if (!add_default_extension(p, DONE_EXTENSION)) return false;
+  if (!copy_within(p.v.done_file_path.data(), FILE_NAME_BUFFER, path)) return false;
+  FindRecord& found = p.v.find_record;
+  if (find_file(p, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN) == 0) {
+    if (file_open(p, path) != 0) return false;
+    skip_to_end(p, found.size());
+    return true;
+  }
+  return file_create(p, path) == 0;
+}
+
+void enter_marking(Popup& p) {
+  EditorState& e = p.v.editor;
+  e.editor_mode = MARKING;
+  e.marked_screen_row = e.cursor_row;
+  e.marked_task = e.current_task;
+  e.cursor_column = 0;
+  show_message(p, MARKING_MESSAGE);
+  e.redraw_flags = 0;  // the marking message stays while marking
+}
+
+// The task as the done file keeps it: its status for the priority, the time
+// of marking (or its estimate while the total time is shown) and the date of
+// marking for the due date.
+TaskRecord done_record(Popup& p, const char* status) {
+  const EditorState& e = p.v.editor;
+  TaskRecord done = e.task_at(e.current_task);
+  std::memcpy(done.text(PRIORITY_OFFSET), status, 3);
+  if (p.v.settings.total_time_mode == 0) {
+    char clock[8];
+    format_clock_time(p.clock, clock);
+    if (clock[0] == ' ') clock[0] = '0';
+    std::memcpy(done.text(TIME_OFFSET), clock, 5);
+  }
+  char date[16];
+  format_date(DATE_MONTH_DAY, date, e.current_year, e.current_month, e.current_day);
+  std::memcpy(done.text(DUE_DATE_OFFSET), date, 5);
+  return done;
+}
+
+// A record that could not be appended leaves marking mode with the done file
+// closed, as Esc would, and the task on the list. Esc then returns to the
+// list; any other key offers MARK's prompt with the done file again, so that
+// marking can go on into this file or another one.
+void marking_failed(Popup& p) {
+  EditorState& e = p.v.editor;
+  put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
+           field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
+  e.editor_mode = EDITING;
+  e.current_field = DESCRIPTION_FIELD;
+  e.cursor_column = field_first_column[DESCRIPTION_FIELD];
+  file_close(p);
+  e.redraw_flags |= redraw_status;
+  if (failure_ends_command(p, CANT_WRITE_MESSAGE)) return;
+  e.last_key = KEY_F5;
+  mark_command(p);
+}
+
+}  // namespace
+
+void mark_command(Popup& p) {
+  EditorState& e = p.v.editor;
+  e.redraw_flags |= redraw_status;
+  build_done_default(p);
+  for (;;) {
+    if (e.last_key == KEY_F5 &&
+        read_prompt_entry(p, "MARK TO>", p.v.text_buffer, MARK_ENTRY_COLUMN) == ESC_CODE)
+      return;
+    if (open_done_file(p)) {
+      enter_marking(p);
+      return;
+    }
+    if (failure_ends_command(p, CANT_OPEN_MESSAGE)) return;
+    e.last_key = KEY_F5;
+  }
+}
+
+void marking_key(Popup& p) {
+  const std::uint8_t key = p.v.editor.last_key;
+  const char* status = (key == 'C' || key == 'c') ? "CAN" : (key == 'D' || key == 'd') ? "DUN" : nullptr;
+  if (status == nullptr) {
+    beep(p.screen);
+    return;
+  }
+  std::array<char, LIST_RECORD_SIZE> record;
+  record_from_task(done_record(p, status), record);
+  if (file_append(p, record.data(), LIST_RECORD_SIZE) != 0) {
+    marking_failed(p);
+    return;
+  }
+  delete_current_task(p);
+}
+
+void end_marking(Popup& p) { file_close(p); }
+
+}  // namespace velmo
