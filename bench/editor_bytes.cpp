@@ -6,9 +6,10 @@
 //   one character typed into a description, in insert and in overwrite mode
 //   one Down at the bottom of the window (a one-line scroll)
 //   a sort of 100 tasks (a whole window redrawn)
-//   the time of sort_task_order on 100 tasks in reverse order
+//   the time of sort_task_order on 100 tasks, in reverse and in shuffled order
 //
-// Build it with -DVELMO_BENCH=ON in a Release build directory for the times.
+// Build it with -DVELMO_BENCH=ON in a Release build directory for the times;
+// it exits 1 when a goal is missed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,7 +55,13 @@ class IdleKernel final : public Kernel {
 
 constexpr TerminalSize SIZE{25, 80};
 
-// A pop-up on 100 tasks whose descriptions run backwards, so that sorting
+// Words for descriptions that differ all along, as a real list's do, so that
+// a scroll or a sort changes nearly every cell of the window.
+constexpr const char* WORDS[] = {"call", "buy", "write", "fix", "plan", "send", "book",
+                                 "read", "the", "new", "old", "report", "invoice", "garden",
+                                 "meeting", "tyres", "letter", "budget", "dentist", "review"};
+
+// A pop-up on `tasks` tasks whose descriptions run backwards, so that sorting
 // them by description moves every one.
 struct Bench {
   std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
@@ -69,16 +76,24 @@ struct Bench {
   explicit Bench(int tasks) {
     start_popup(popup);
     EditorState& e = v->editor;
+    unsigned mix = 12345;
     for (int position = 0; position < tasks; ++position) {
       TaskRecord& record = e.task_at(position);
       record.bytes.fill('\0');
-      std::memcpy(record.text(ENTERED_DATE_OFFSET), "12/21", 5);
-      std::memcpy(record.text(PRIORITY_OFFSET), "B2a", 3);
-      char text[DESCRIPTION_LENGTH + 1];
-      std::snprintf(text, sizeof text, "Task %03d of a longer list%-22s", tasks - position, "");
-      std::memcpy(record.text(DESCRIPTION_OFFSET), text, DESCRIPTION_LENGTH);
-      std::memcpy(record.text(TIME_OFFSET), "01:30", 5);
-      std::memcpy(record.text(DUE_DATE_OFFSET), "01/05", 5);
+      const int n = tasks - position;
+      std::snprintf(record.text(ENTERED_DATE_OFFSET), 6, "%02d/%02d", n % 12 + 1, n % 28 + 1);
+      std::snprintf(record.text(PRIORITY_OFFSET), 4, "%c%c%c", 'A' + n % 26, '0' + n % 10,
+                    'a' + n % 7);
+      std::string text = std::to_string(1000 + n).substr(1);
+      while (text.size() < DESCRIPTION_LENGTH) {
+        mix = mix * 1103515245u + 12345u;
+        text += " ";
+        text += WORDS[(mix >> 16) % std::size(WORDS)];
+      }
+      text.resize(DESCRIPTION_LENGTH);
+      std::memcpy(record.text(DESCRIPTION_OFFSET), text.data(), DESCRIPTION_LENGTH);
+      std::snprintf(record.text(TIME_OFFSET), 6, "%02d:%02d", n % 24, n * 7 % 60);
+      std::snprintf(record.text(DUE_DATE_OFFSET), 6, "%02d/%02d", n * 5 % 12 + 1, n * 3 % 28 + 1);
     }
     e.task_count = tasks;
     e.redraw_flags = redraw_list | redraw_status;
@@ -155,30 +170,39 @@ bool report_sort_bytes() {
   for (std::size_t k = 0; k < b.screen.cells.size(); ++k)
     if (!(b.screen.cells[k] == before.cells[k])) ++cells;
   const std::size_t bytes = b.frame();
-  const bool sorted = std::strncmp(b.v->editor.task_at(0).text(DESCRIPTION_OFFSET), "Task 001", 8) == 0;
+  const bool sorted = std::strncmp(b.v->editor.task_at(0).text(DESCRIPTION_OFFSET), "001", 3) == 0;
   std::printf("   %-34s %5zu bytes  %3d cells changed   %s\n", "a sort of 100 tasks by description",
               bytes, cells, sorted ? "sorted" : "NOT SORTED");
   return sorted;
 }
 
-bool report_sort_time() {
+// The worst case of the exchange sort is a list in reverse order: 99 passes
+// that exchange and one that does not.
+bool report_sort_time(const char* name, int field, bool shuffled) {
   Bench b(100);
   EditorState& e = b.v->editor;
+  if (shuffled) {
+    unsigned mix = 99;
+    for (int k = 99; k > 0; --k) {
+      mix = mix * 1103515245u + 12345u;
+      std::swap(e.task_order[k], e.task_order[(mix >> 16) % (k + 1)]);
+    }
+  }
   const auto unsorted = e.task_order;
   constexpr int RUNS = 200;
   std::vector<double> micros;
   for (int run = 0; run < RUNS; ++run) {
     e.task_order = unsorted;
     const auto start = std::chrono::steady_clock::now();
-    sort_task_order(b.popup, 3);
+    sort_task_order(b.popup, field);
     const auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
   std::sort(micros.begin(), micros.end());
   const double median = micros[RUNS / 2], worst = micros.back();
-  const bool met = median < 1000.0;
-  std::printf("   %-34s median %8.1f us  max %8.1f us     goal well under 1 ms: %s\n",
-              "sort_task_order, 100 reversed", median, worst, verdict(met));
+  const bool met = median < 500.0;
+  std::printf("   %-34s median %7.1f us  max %7.1f us   goal well under 1 ms: %s\n", name, median,
+              worst, verdict(met));
   return met;
 }
 
@@ -193,6 +217,10 @@ int main() {
   met &= report_typed("a character typed, overwrite mode", 0, 20);
   met &= report_scroll();
   met &= report_sort_bytes();
-  met &= report_sort_time();
+  std::printf("== sort_task_order on 100 tasks (%d runs each)\n", 200);
+  met &= report_sort_time("by description, reverse order", 3, false);
+  met &= report_sort_time("by description, shuffled", 3, true);
+  met &= report_sort_time("by priority, reverse order", 2, false);
+  met &= report_sort_time("by due date, shuffled", 6, true);
   return met ? 0 : 1;
 }
