@@ -2,6 +2,7 @@
 // starting and deleting tasks.
 #include <gtest/gtest.h>
 
+#include "editor/field_editing.h"
 #include "editor_rig.h"
 
 namespace velmo::testing {
@@ -286,6 +287,26 @@ TEST(DeleteTask, ClosesTheGapAndKeepsTheColumn) {
     EXPECT_EQ(e.list_modified, 1);
     EXPECT_EQ(window_difference(rig), "");
   }
+}
+
+// MARK takes the marked task off through the same path; when it was the last,
+// the highlight goes up a row and nothing is left on the row it stood on.
+TEST(DeleteTask, WhileMarkingTheLastTaskLeavesNoTrace) {
+  EditorRig rig(5);
+  rig.place(4, 9);
+  rig.editor().editor_mode = MARKING;
+  rig.editor().marked_screen_row = 9;
+  rig.editor().marked_task = 4;
+  rig.redraw();
+  rig.editor().redraw_flags = 0;  // as the key loop leaves them for MARK
+  delete_current_task(rig.popup);
+  refresh_step(rig.popup);
+  EXPECT_EQ(rig.editor().cursor_row, 8);
+  EXPECT_EQ(row_text(rig.screen, 9), row_text(rig.screen, 10));  // only the rules
+  const Settings& s = rig.v->settings;
+  EXPECT_EQ(attribute_row(rig.screen, 8, s.normal_attribute, s.highlight_attribute),
+            std::string(15, 'n') + std::string(48, 'h') + std::string(17, 'n'));
+  EXPECT_EQ(window_difference(rig), "");
 }
 
 TEST(DeleteTask, AStandingTaskIsHeldAlsoWhenTheTableIsFull) {

@@ -164,13 +164,24 @@ TEST(LaterPopup, KeepsTheCursorAndStateOfTheLastOne) {
   EXPECT_EQ(rig.editor().task_count, 1);
 }
 
-TEST(Popup, AStartListFileLeavesItsStateForTheLoad) {
-  PopupRig rig;
+// The list file named at start-up is loaded once, at the first pop-up; a file
+// that cannot be opened leaves the default task and is not tried again.
+TEST(Popup, AStartListFileThatCannotBeOpenedIsTriedOnce) {
+  PopupRig rig;  // no file store: nothing can be opened
   rig.editor().list_file_state = 2;
+  rig.keys.script.push(ESC_KEY);  // ends the failure message
+  rig.keys.script.push(ESC_KEY);  // leaves
+  run_popup(rig.popup);
+  ASSERT_TRUE(rig.popup.ended);
+  EXPECT_EQ(rig.editor().list_file_state, 0);
+  EXPECT_NE(row_text(rig.keys.seen[0], MESSAGE_ROW).find("Press key to continue..."),
+            std::string::npos)
+      << screen_picture(rig.keys.seen[0]);
+  EXPECT_EQ(row_text(rig.keys.seen[1], 5, 15, 24), "Update Things-To-Do List");
+
   rig.keys.script.push(ESC_KEY);
   run_popup(rig.popup);
-  EXPECT_EQ(rig.editor().list_file_state, 2);
-  EXPECT_EQ(row_text(rig.keys.seen[0], 5, 15, 24), "Update Things-To-Do List");
+  EXPECT_EQ(rig.keys.seen.size(), 3u);  // only the Esc that left
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Long random key sequences over every key of both dispatch tables, in editing
-// and prioritizing mode, with the editor's invariants checked after each key.
+// Long random key sequences over every key of both dispatch tables, in editing,
+// prioritizing and marking mode, with the editor's invariants checked after
+// each key. Files live in memory and printouts on a paper string.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "editor_rig.h"
+#include "io/memory_file_store.h"
+#include "io/printer_sink.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {
@@ -61,6 +64,17 @@ class RandomKeys final : public KeySource {
   int burst_ = 0;
 };
 
+class PaperPrinter final : public PrinterSink {
+ public:
+  std::string paper;
+  PrinterResult write(std::span<const char> bytes) override {
+    paper.append(bytes.data(), bytes.size());
+    return {bytes.size(), PrinterStatus::Ready};
+  }
+  PrinterStatus end_printout() override { return PrinterStatus::Ready; }
+  void drop_printout() override {}
+};
+
 std::string broken_invariant(const VelmoState& v, const Screen& screen) {
   const EditorState& e = v.editor;
   if (!order_is_permutation(e)) return "task_order is not a permutation of 0-99";
@@ -85,6 +99,9 @@ std::string broken_invariant(const VelmoState& v, const Screen& screen) {
   if (e.editor_mode != MARKING &&
       (screen.hardware_row != e.cursor_row || screen.hardware_column != e.cursor_column))
     return "the cursor is not shown where the editor has it";
+  if (e.editor_mode == MARKING &&
+      (e.cursor_column != 0 || e.marked_screen_row != e.cursor_row || !screen.cursor_hidden()))
+    return "marking with the highlight on row " + std::to_string(e.marked_screen_row);
   return window_difference(v, screen);
 }
 
@@ -92,6 +109,7 @@ struct Coverage {
   int most_tasks = 0;
   int full_tables = 0;
   int prioritizing_keys = 0;
+  int marking_keys = 0;
   int popups = 0;
 };
 
@@ -101,7 +119,11 @@ void drive(unsigned seed, int key_count, Coverage& seen) {
   RandomKeys keys(seed);
   FixedClock clock;
   FakeKernel kernel;
+  MemoryFileStore files;
+  PaperPrinter printer;
   Popup popup(*v, screen, keys, clock, kernel);
+  popup.files = &files;
+  popup.printer = &printer;
   start_popup(popup);
   ++seen.popups;
   for (int k = 0; k < key_count; ++k) {
@@ -119,6 +141,7 @@ void drive(unsigned seed, int key_count, Coverage& seen) {
     seen.most_tasks = std::max(seen.most_tasks, e.task_count);
     if (e.task_count == e.held_start) ++seen.full_tables;
     if (e.editor_mode == PRIORITIZING) ++seen.prioritizing_keys;
+    if (e.editor_mode == MARKING) ++seen.marking_keys;
   }
 }
 
@@ -150,6 +173,7 @@ TEST(RandomKeys, KeepTheListTheWindowAndTheCursorConsistent) {
   EXPECT_EQ(seen.most_tasks, 100);
   EXPECT_GT(seen.full_tables, 0);
   EXPECT_GT(seen.prioritizing_keys, 1000);
+  EXPECT_GT(seen.marking_keys, 100);
   EXPECT_GT(seen.popups, 6);
 }
 
