@@ -21,7 +21,7 @@ struct Entry {
   int length;
   int cursor;
   int insert;    // 0 overwrite, 1 insert
-  int capacity;  // ENTRY_WIDTH, or the length of a longer default
+  int capacity;  // the most characters the entry may hold
   int column;    // screen column of the entry's first character
   std::uint8_t attribute;
 };
@@ -122,13 +122,20 @@ EntryKey find_action(const std::array<EntryBinding, N>& keys, std::uint8_t code)
 
 bool printable(std::uint8_t code) { return code >= 0x20 && code <= 0x7E; }
 
+int capacity_for(int default_length, int column) {
+  if (default_length <= ENTRY_WIDTH) return ENTRY_WIDTH;
+  const int to_row_end = SCREEN_COLUMNS - column;
+  return std::min(std::max(default_length, to_row_end), PROMPT_BUFFER_SIZE - 1);
+}
+
 }  // namespace
 
 int read_prompt_entry(Popup& p, const char* prompt, char* entry, int entry_column) {
   EditorState& e = p.v.editor;
   e.redraw_flags |= redraw_status;
   const int length = static_cast<int>(std::strlen(entry));
-  Entry en{entry, length, length, 0, std::max(length, ENTRY_WIDTH), PROMPT_COLUMN + entry_column,
+  const int column = PROMPT_COLUMN + entry_column;
+  Entry en{entry, length, length, 0, capacity_for(length, column), column,
            p.v.settings.highlight_attribute};
   set_cursor_shape(p.screen, 0);
   show_message(p, prompt);

@@ -17,10 +17,11 @@ inline constexpr int ESC_CODE = 27;
 // list editor's cursor shape back at the end.
 //
 // A default longer than ENTRY_WIDTH characters (a path built from the data
-// directory) is shown and kept whole: the entry then holds as many characters
-// as the default did, so Enter at once returns it unchanged and no edit cuts
-// it short; typing never makes it longer than that. The buffer must hold
-// ENTRY_WIDTH + 1 bytes, or the default and its terminator when longer.
+// directory) is shown and kept whole, so Enter at once returns it unchanged
+// and no edit cuts it short; such an entry may grow to the end of the screen
+// row, so that a name can still be typed behind a long directory. The buffer
+// must hold ENTRY_WIDTH + 1 bytes, or PROMPT_BUFFER_SIZE for a longer default.
+inline constexpr int PROMPT_BUFFER_SIZE = 80;
 int read_prompt_entry(Popup& p, const char* prompt, char* entry, int entry_column);
 
 }  // namespace velmo

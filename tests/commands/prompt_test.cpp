@@ -41,6 +41,7 @@ std::vector<KeyStroke> operator+(std::vector<KeyStroke> a, const std::vector<Key
 
 const std::string THIRTY = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
 const std::string FORTY = "C:\\LISTS\\PROJECTS\\ARCHIVE\\OLD\\THINGS.2DO";
+const char SIXTY[] = "123456789012345678901234567890123456789012345678901234567890";
 
 TEST(PromptEntry, EditingKeys) {
   const struct {
@@ -75,11 +76,10 @@ TEST(PromptEntry, EditingKeys) {
        "x" + THIRTY.substr(0, 29), 0},
       {"overwrite the last of a full entry", THIRTY, std::vector{LEFT} + typed("x"),
        THIRTY.substr(0, 29) + "x", 0},
-      {"a long default typed at its end", FORTY, typed("x"), FORTY, 1},
-      {"a long default shortened, then lengthened again", FORTY, {BKSP, ascii_key('x'), ascii_key('y')},
-       FORTY.substr(0, 39) + "x", 1},
-      {"insert in a long default keeps its length", FORTY, std::vector{HOME, INS} + typed("x"),
-       "x" + FORTY.substr(0, 39), 0},
+      // A long default may grow to the end of the row: 62 cells from column 18.
+      {"a long default typed at its end", FORTY, typed("NAME"), FORTY + "NAME", 0},
+      {"a long default runs to the end of the row", FORTY, typed(SIXTY), (FORTY + SIXTY).substr(0, 62), 38},
+      {"insert in a long default", FORTY, std::vector{HOME, INS} + typed("x"), "x" + FORTY, 0},
       {"overwrite in a long default", FORTY, std::vector{HOME} + typed("D"), "D" + FORTY.substr(1), 0},
   };
   for (const auto& c : cases) {
