@@ -40,6 +40,9 @@ constexpr Rgb CGA_PALETTE[16] = {
 // A complete 80x25 frame of box drawing and text stays near 4 KB; the rest is slack
 // for colour changes and the rows of a larger terminal.
 constexpr std::size_t COMPLETE_FRAME_RESERVE = 8192;
+// An update of more cells than this (a scroll, a redrawn list) is sent as one
+// synchronized piece; a typed character is not worth the brackets.
+constexpr int SYNC_THRESHOLD = 80;
 
 void append_number(std::string& out, int value) {
   char digits[12];
@@ -76,13 +79,28 @@ class FrameWriter {
   FrameWriter(std::string& out, bool truecolor, TerminalSize size)
       : out_(out), truecolor_(truecolor), size_(size) {}
 
-  // Where the terminal's cursor was left before the frame is not trusted.
-  void begin() {
+  // A complete frame trusts nothing about the terminal's cursor or pen.
+  void begin_complete() {
     out_ += SYNC_BEGIN;
     out_ += CURSOR_HIDE;
     out_ += SGR_RESET;
+    synchronized_ = true;
   }
-  void end() { out_ += SYNC_END; }
+  // An update goes on from where the last frame left the cursor and the pen.
+  void begin_update(int row, int column, int attribute, bool synchronized) {
+    row_ = row;
+    column_ = column;
+    attribute_ = attribute;
+    if (attribute_ < 0) out_ += SGR_RESET;
+    if (synchronized) out_ += SYNC_BEGIN;
+    synchronized_ = synchronized;
+  }
+  void end() {
+    if (synchronized_) out_ += SYNC_END;
+  }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  int attribute() const { return attribute_; }
 
   void move_to(int row, int column) {
     if (row == row_ && column == column_) return;
@@ -147,7 +165,14 @@ class FrameWriter {
   int row_ = -1;  // -1: unknown
   int column_ = -1;
   int attribute_ = -1;  // -1: the state SGR 0 leaves
+  bool synchronized_ = false;
 };
+
+int changed_cells(const Screen& screen, const std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS>& sent) {
+  int count = 0;
+  for (std::size_t k = 0; k < sent.size(); ++k) count += screen.cells[k] == sent[k] ? 0 : 1;
+  return count;
+}
 
 bool fits_list(TerminalSize size) {
   return size.rows >= SCREEN_ROWS && size.columns >= SCREEN_COLUMNS;
@@ -184,7 +209,10 @@ bool truecolor_from_environment(const char* colorterm) {
 
 Renderer::Renderer(bool truecolor) : truecolor_(truecolor) {}
 
-void Renderer::invalidate() { shown_ = Shown::Nothing; }
+void Renderer::invalidate() {
+  shown_ = Shown::Nothing;
+  terminal_ = TerminalState{};
+}
 
 void Renderer::render(Screen& screen, TerminalSize size, std::string& out) {
   const bool resized = !(size == size_);
@@ -215,15 +243,22 @@ void Renderer::render_list(const Screen& screen, TerminalSize size, bool complet
     wanted.column = screen.hardware_column;
   }
 
-  if (!complete && screen.cells == sent_) {
+  const int changed = complete ? 0 : changed_cells(screen, sent_);
+  if (!complete && changed == 0) {
     send_cursor(wanted, top, left, false, out);
     return;
   }
   if (complete) out.reserve(out.size() + COMPLETE_FRAME_RESERVE);
 
   FrameWriter writer(out, truecolor_, size);
-  writer.begin();
-  if (complete) blank_outside(writer, size, top, left);
+  if (complete) {
+    writer.begin_complete();
+    cursor_.visible = false;  // hidden by the frame's start
+    blank_outside(writer, size, top, left);
+  } else {
+    writer.begin_update(terminal_.row, terminal_.column, terminal_.attribute,
+                        changed > SYNC_THRESHOLD);
+  }
   for (int row = 0; row < SCREEN_ROWS; ++row) {
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
       const Cell& cell = screen.at(row, column);
@@ -235,18 +270,26 @@ void Renderer::render_list(const Screen& screen, TerminalSize size, bool complet
       sent = cell;
     }
   }
-  cursor_.visible = false;  // hidden by the frame's start
+  terminal_ = {writer.row(), writer.column(), writer.attribute()};
   send_cursor(wanted, top, left, complete, out);
   writer.end();
 }
 
+// The cursor goes where it is wanted, with as little as the terminal needs: no
+// move when the last glyph written left it there.
 void Renderer::send_cursor(const CursorState& wanted, int top, int left, bool force_shape,
                            std::string& out) {
   if (force_shape || wanted.shape != cursor_.shape)
     out += wanted.shape == CursorShape::Insert ? CURSOR_BLOCK : CURSOR_UNDERLINE;
-  if (wanted.visible && (!cursor_.visible || wanted.row != cursor_.row ||
-                         wanted.column != cursor_.column))
-    append_cursor_position(out, top + wanted.row, left + wanted.column);
+  if (wanted.visible) {
+    const int row = top + wanted.row;
+    const int column = left + wanted.column;
+    if (terminal_.row != row || terminal_.column != column) {
+      append_cursor_position(out, row, column);
+      terminal_.row = row;
+      terminal_.column = column;
+    }
+  }
   if (wanted.visible && !cursor_.visible) out += CURSOR_SHOW;
   if (!wanted.visible && cursor_.visible) out += CURSOR_HIDE;
   cursor_ = wanted;
@@ -262,7 +305,7 @@ void Renderer::render_notice(TerminalSize size, std::string& out) {
   length = std::clamp(length, 0, std::min<int>(size.columns, sizeof text - 1));
 
   FrameWriter writer(out, truecolor_, size);
-  writer.begin();
+  writer.begin_complete();
   writer.set_attribute(GREY_ON_BLACK);
   for (int row = 0; row < size.rows; ++row) {
     writer.move_to(row, 0);
@@ -272,6 +315,7 @@ void Renderer::render_notice(TerminalSize size, std::string& out) {
   for (int k = 0; k < length; ++k) writer.put(std::string_view(&text[k], 1));
   writer.end();
   cursor_.visible = false;
+  terminal_ = TerminalState{};
 }
 
 }  // namespace velmo

@@ -45,10 +45,20 @@ class Renderer {
   void send_cursor(const CursorState& wanted, int top, int left, bool force_shape,
                    std::string& out);
 
+  // Where the terminal's own cursor and pen were left by the last bytes sent
+  // (-1: unknown). Between frames of a pop-up nothing else writes to the
+  // terminal, so an incremental frame starts from them.
+  struct TerminalState {
+    int row = -1;
+    int column = -1;
+    int attribute = -1;
+  };
+
   bool truecolor_;
   Shown shown_ = Shown::Nothing;
   TerminalSize size_{};
   CursorState cursor_{};
+  TerminalState terminal_{};
   std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> sent_{};
 };
 
