@@ -59,16 +59,16 @@ void fold_letters(KeyText& text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
-// Whether the task at a display position sorts after the one below it.
-bool sorts_after_next(const EditorState& e, int position, const SortKey& key) {
-  KeyText a, b;
-  copy_key_text(e.task_at(position), key, a);
-  copy_key_text(e.task_at(position + 1), key, b);
-  if (key.folded) {
-    fold_letters(a);
-    fold_letters(b);
+// Every task's key, cut and folded once per sort rather than at each of the
+// thousands of comparisons a bubble sort makes; indexed by table row.
+using SortKeys = std::array<KeyText, TABLE_ROWS>;
+
+void collect_sort_keys(const EditorState& e, const SortKey& key, SortKeys& keys) {
+  for (int position = 0; position < e.task_count; ++position) {
+    KeyText& text = keys[e.task_order[position]];
+    copy_key_text(e.task_at(position), key, text);
+    if (key.folded) fold_letters(text);
   }
-  return compare_sort_keys(a.data(), b.data(), key.from, key.to) > 0;
 }
 
 // ---------------------------------------------------------------- the selection
@@ -179,10 +179,14 @@ void sort_task_order(Popup& p, int field) {
   assert(key != nullptr && "only fields 0, 2, 3, 4 and 6 are sort keys");
   if (key == nullptr) return;
   EditorState& e = p.v.editor;
+  SortKeys keys;
+  collect_sort_keys(e, *key, keys);
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
     for (int j = 0; j + 1 < e.task_count; ++j) {
-      if (sorts_after_next(e, j, *key)) {
+      const KeyText& a = keys[e.task_order[j]];
+      const KeyText& b = keys[e.task_order[j + 1]];
+      if (compare_sort_keys(a.data(), b.data(), key->from, key->to) > 0) {
         std::swap(e.task_order[j], e.task_order[j + 1]);
         exchanged = true;
       }
