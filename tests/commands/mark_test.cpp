@@ -1,0 +1,335 @@
+// MARK: the done file's default, opening or creating it, the done records,
+// marking mode's keys, a failing write, and random keys while marking in a
+// scratch directory.
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "file_command_rig.h"
+#include "io/host_file_store.h"
+#include "support/temp_dir.h"
+
+namespace velmo::testing {
+namespace {
+
+const char MARKING_MESSAGE[] = "MARK TASK:  [C]=cancel  [D]=done  <ESC>=Quit";
+
+// The done record of fill_tasks' task n as marked at 09:05 on 12/21.
+std::string done_of(const TaskRecord& task, const char* status, const char* time = "09:05") {
+  TaskRecord done = task;
+  std::memcpy(done.text(PRIORITY_OFFSET), status, 3);
+  if (time != nullptr) std::memcpy(done.text(TIME_OFFSET), time, 5);
+  std::memcpy(done.text(DUE_DATE_OFFSET), "12/21", 5);
+  return record_of(done);
+}
+
+TEST(MarkRecords, ThreeTasksDoneIntoANewDoneFile) {
+  FileCommandRig rig(4);
+  const EditorState& e = rig.editor();
+  const TaskRecord t0 = e.task_at(0), t1 = e.task_at(1), t2 = e.task_at(2);
+  rig.run(F(5), {ENTER_KEY});
+  ASSERT_EQ(e.editor_mode, MARKING);
+  rig.run(ascii_key('D'));
+  rig.run(ascii_key('d'));
+  rig.run(ascii_key('C'));
+  rig.run(ESC_KEY);
+  const std::string bytes = rig.file("THINGS.DUN");
+  ASSERT_EQ(bytes.size(), 219u);
+  EXPECT_EQ(bytes, done_of(t0, "DUN") + done_of(t1, "DUN") + done_of(t2, "CAN"));
+  EXPECT_EQ(e.task_count, 1);
+  EXPECT_EQ(e.list_modified, 1);
+  EXPECT_EQ(e.editor_mode, EDITING);
+  EXPECT_FALSE(rig.store.is_open());
+}
+
+TEST(MarkRecords, WithTheTotalTimeShownTheEstimateStays) {
+  FileCommandRig rig(2);
+  rig.v->settings.total_time_mode = 1;
+  rig.clock.hour = 14;
+  rig.clock.minute = 7;
+  const TaskRecord t0 = rig.editor().task_at(0);
+  rig.run(SHIFT_F5);
+  rig.run(ascii_key('c'));
+  EXPECT_EQ(rig.file("THINGS.DUN"), done_of(t0, "CAN", nullptr));
+  // And without it, the time of marking with a leading zero.
+  rig.v->settings.total_time_mode = 0;
+  rig.clock.hour = 9;
+  const TaskRecord t1 = rig.editor().task_at(0);
+  rig.run(ascii_key('d'));
+  EXPECT_EQ(rig.file("THINGS.DUN").substr(73), done_of(t1, "DUN", "09:07"));
+}
+
+TEST(MarkRecords, AnExistingDoneFileKeepsItsRecords) {
+  for (std::size_t old_size : {73u * 3u, 70007u, 65535u + 73u * 2u}) {  // also 64 KB and more
+    SCOPED_TRACE(old_size);
+    FileCommandRig rig(2);
+    const std::string old(old_size, 'o');
+    rig.store.files["things.dun"] = old;
+    const TaskRecord t0 = rig.editor().task_at(0);
+    rig.run(SHIFT_F5);
+    rig.run(ascii_key('D'));
+    rig.run(ESC_KEY);
+    EXPECT_EQ(rig.file("things.dun"), old + done_of(t0, "DUN"));
+    EXPECT_EQ(rig.store.files.size(), 1u);
+  }
+}
+
+TEST(MarkRecords, AHiddenDoneFileIsNotEmptied) {
+  FileCommandRig rig(2);
+  rig.store.files[".DUN"] = done_of(rig.editor().task_at(1), "CAN");
+  const std::string old = rig.file(".DUN");
+  rig.run(F(5), {CTRL_BKSP, ENTER_KEY});  // an empty entry is the name ".DUN"
+  rig.run(ascii_key('d'));
+  EXPECT_EQ(rig.file(".DUN").substr(0, 73), old);
+  EXPECT_EQ(rig.file(".DUN").size(), 146u);
+}
+
+TEST(MarkDefault, FromTheListFileOrTheLastDoneFile) {
+  const struct {
+    const char* list_file;
+    const char* directory;
+    const char* done_file;
+    const char* offered;
+  } cases[] = {
+      {"THINGS.2DO", "", "", "THINGS.DUN"},
+      {"C:\\LISTS\\WORK.2DO", "", "", "C:\\LISTS\\WORK.DUN"},
+      {"WORK", "", "", "WORK.DUN"},
+      {"C:\\LISTS.OLD\\WORK.2DO", "", "", "C:\\LISTS.DUN"},  // the first full stop ends it
+      {"", "C:\\LISTS\\", "", "C:\\LISTS\\"},
+      {"THINGS.2DO", "", "A:OLD.DUN", "A:OLD.DUN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list_file);
+    FileCommandRig rig;
+    rig.v->settings.default_list_file.fill('\0');
+    std::strcpy(rig.v->settings.default_list_file.data(), c.list_file);
+    std::strcpy(rig.v->settings.list_directory.data(), c.directory);
+    std::strcpy(rig.v->done_file_path.data(), c.done_file);
+    rig.run(F(5), {ESC_KEY});
+    EXPECT_EQ(rig.message(1), std::string("MARK TO>") + c.offered);
+    EXPECT_EQ(rig.editor().editor_mode, EDITING);
+    EXPECT_TRUE(rig.store.files.empty());
+    EXPECT_NE(rig.editor().redraw_flags & redraw_status, 0);
+  }
+}
+
+TEST(MarkDefault, ALaterMarkOffersTheDoneFileUsedBefore) {
+  FileCommandRig rig(3);
+  rig.run(F(5), entry("OLD"));
+  rig.run(ESC_KEY);
+  EXPECT_EQ(rig.file("OLD.DUN"), "");
+  rig.v->settings.default_list_file.fill('\0');
+  std::strcpy(rig.v->settings.default_list_file.data(), "OTHER.2DO");
+  rig.run(F(5), {ESC_KEY});
+  EXPECT_EQ(rig.messages().back(), "MARK TO>OLD.DUN");
+}
+
+TEST(MarkingMode, TheMessageTheHighlightAndTheKeys) {
+  FileCommandRig rig(3);
+  rig.place(1, 6);
+  rig.run(SHIFT_F5);
+  const EditorState& e = rig.editor();
+  EXPECT_EQ(e.editor_mode, MARKING);
+  EXPECT_EQ(rig.message(), MARKING_MESSAGE);
+  EXPECT_EQ(attribute_row(rig.screen, 6, 0x07, 0x70).substr(15, 48), std::string(48, 'h'));
+  EXPECT_TRUE(rig.screen.cursor_hidden());
+  // Other printable characters beep and write nothing.
+  rig.run(ascii_key('x'));
+  rig.run(ascii_key(' '));
+  EXPECT_EQ(rig.beeps(), 2);
+  EXPECT_EQ(rig.file("THINGS.DUN"), "");
+  EXPECT_EQ(rig.message(), MARKING_MESSAGE);  // the status text waits
+  // Esc: the highlight goes and the done file is closed.
+  rig.run(ESC_KEY);
+  EXPECT_EQ(e.editor_mode, EDITING);
+  EXPECT_EQ(attribute_row(rig.screen, 6, 0x07, 0x70).substr(15, 48), std::string(48, 'n'));
+  EXPECT_FALSE(rig.store.is_open());
+  EXPECT_EQ(e.cursor_column, 15);
+  EXPECT_EQ(rig.message(), "THINGS.2DO     3 Tasks      Press F1 for Help.");
+}
+
+TEST(MarkingMode, AStandingTaskIsHeldForTheNextSave) {
+  FileCommandRig rig(3);
+  std::memcpy(rig.editor().task_at(1).text(PRIORITY_OFFSET), "C*2", 3);
+  const TaskRecord standing = rig.editor().task_at(1);
+  rig.place(1, 6);
+  rig.run(SHIFT_F5);
+  rig.run(ascii_key('D'));
+  rig.run(ESC_KEY);
+  EXPECT_EQ(rig.file("THINGS.DUN"), done_of(standing, "DUN"));
+  EXPECT_EQ(rig.editor().task_count, 2);
+  EXPECT_EQ(rig.editor().held_start, 99);
+  rig.run(SHIFT_F10);
+  EXPECT_EQ(rig.file("THINGS.2DO").substr(0, 73), record_of(standing));
+}
+
+TEST(MarkingMode, TheOnlyTaskLeavesTheDefaultTaskAndMarkingGoesOn) {
+  FileCommandRig rig(1);
+  rig.run(SHIFT_F5);
+  rig.run(ascii_key('D'));
+  EXPECT_EQ(rig.file("THINGS.DUN").size(), 73u);
+  EXPECT_EQ(rig.editor().editor_mode, MARKING);
+  EXPECT_EQ(rig.description(0), padded_text("Update Things-To-Do List"));
+  rig.run(ascii_key('C'));
+  EXPECT_EQ(rig.file("THINGS.DUN").size(), 146u);
+}
+
+TEST(MarkFailure, CantOpenThenEscOrAnotherTry) {
+  FileCommandRig rig(2);
+  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.run(SHIFT_F5, {ESC_KEY});
+  EXPECT_EQ(rig.messages().back(), "Can't open file - Press key to continue...");
+  EXPECT_EQ(rig.editor().editor_mode, EDITING);
+  EXPECT_EQ(std::string(rig.v->done_file_path.data()), "THINGS.DUN");
+  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.run(SHIFT_F5, std::vector{ascii_key('x')} + entry("OTHER"));
+  const auto seen = rig.messages();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "MARK TO>THINGS.DUN"), seen.end());
+  EXPECT_EQ(rig.editor().editor_mode, MARKING);
+  EXPECT_EQ(rig.file("OTHER.DUN"), "");
+}
+
+TEST(MarkFailure, AFailedWriteLeavesNoPartOfARecordAndTheTaskListed) {
+  FileCommandRig rig(3);
+  rig.store.files["THINGS.DUN"] = std::string(73, 'o');
+  rig.place(1, 6);
+  rig.run(SHIFT_F5);
+  rig.faulty.add({StoreCall::Write, ENOSPC, 0, 1, 30});
+  const std::string marked = rig.description(1);
+  rig.run(ascii_key('D'), {ESC_KEY});
+  EXPECT_EQ(rig.messages().back(), "Can't write to file - Press key to continue...");
+  EXPECT_EQ(rig.file("THINGS.DUN"), std::string(73, 'o'));
+  EXPECT_EQ(rig.editor().task_count, 3);
+  EXPECT_EQ(rig.description(1), marked);
+  EXPECT_EQ(rig.editor().editor_mode, EDITING);  // marking ends with its file closed
+  EXPECT_FALSE(rig.store.is_open());
+  EXPECT_EQ(attribute_row(rig.screen, 6, 0x07, 0x70).substr(15, 48), std::string(48, 'n'));
+  EXPECT_EQ(window_difference(rig), "");
+}
+
+TEST(MarkFailure, AfterAFailedWriteMarkingCanGoOnIntoAnotherFile) {
+  FileCommandRig rig(3);
+  rig.run(SHIFT_F5);
+  rig.faulty.add({StoreCall::Write, EIO});
+  const TaskRecord t0 = rig.editor().task_at(0);
+  rig.run(ascii_key('C'), std::vector{ascii_key('a'), ascii_key('x')} + entry("SPARE"));
+  EXPECT_EQ(rig.box_message(2), "Disk error or bad disk ");
+  EXPECT_EQ(rig.messages().at(3), "Can't write to file - Press key to continue...");
+  EXPECT_EQ(rig.messages().at(4), "MARK TO>THINGS.DUN");
+  EXPECT_EQ(rig.editor().editor_mode, MARKING);
+  rig.run(ascii_key('C'));
+  EXPECT_EQ(rig.file("SPARE.DUN"), done_of(t0, "CAN"));
+  EXPECT_EQ(rig.file("THINGS.DUN"), "");
+}
+
+TEST(MarkFailure, APathTooLongForTheDoneFileNameIsRefused) {
+  FileCommandRig rig;
+  const std::string directory = "C:\\" + std::string(33, 'D') + "\\";  // 36 characters
+  std::strcpy(rig.v->settings.list_directory.data(), directory.c_str());
+  rig.v->settings.default_list_file.fill('\0');
+  rig.run(F(5), typed("NAME") + std::vector{ENTER_KEY, ESC_KEY});  // 36 + NAME.DUN
+  EXPECT_EQ(rig.messages().back(), "Can't open file - Press key to continue...");
+  EXPECT_TRUE(rig.store.files.empty());
+  EXPECT_EQ(std::string(rig.v->done_file_path.data()), "");
+}
+
+// The bytes of a file in a directory, found as the store finds it: by the
+// exact name, else by one that differs only in letter case.
+std::string bytes_found(const TempDir& dir, const std::string& name) {
+  if (name.empty()) return "";
+  if (path_exists(dir / name)) return read_file_bytes(dir / name);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() == name.size() &&
+        std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        }))
+      return read_file_bytes(entry.path().string());
+  }
+  return "";
+}
+
+// Random keys while marking, with real files: the done file holds one whole
+// record for every task marked, each one a done record, and it is open
+// exactly while marking lasts.
+class MarkingKeys final : public KeySource {
+ public:
+  explicit MarkingKeys(unsigned seed) : random_(seed) {}
+  KeyStroke next_key() override {
+    KeyStroke key = peek_key();
+    waiting_.reset();
+    return key;
+  }
+  KeyStroke peek_key() override {
+    if (!waiting_) waiting_ = make_key();
+    return *waiting_;
+  }
+
+ private:
+  KeyStroke make_key() {
+    static const KeyStroke keys[] = {
+        ascii_key('C'), ascii_key('c'), ascii_key('D'), ascii_key('d'), ascii_key('x'), ENTER_KEY,
+        UP, DOWN, PGUP, PGDN, CTRL_PGUP, CTRL_PGDN, CTRL_HOME, CTRL_END, HOME, END, LEFT, RIGHT,
+        F(5), SHIFT_F5, F(3), TAB, BKSP, CTRL_BKSP, ESC_KEY, ALT_T, SHIFT_F10, INS, DEL,
+    };
+    const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
+    if (pick < 12) return CTRL_ENTER;  // new tasks to mark
+    if (pick < 14) return ascii_key('y');
+    return keys[std::uniform_int_distribution<int>(0, std::size(keys) - 1)(random_)];
+  }
+  std::mt19937 random_;
+  std::optional<KeyStroke> waiting_;
+};
+
+TEST(MarkingMode, RandomKeysWithRealFiles) {
+  TempDir scratch;
+  HostFileStore store([&] { return scratch.path(); });
+  int marking_keys = 0, records_written = 0;
+  for (unsigned seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    auto v = std::make_unique<VelmoState>();
+    Screen screen;
+    MarkingKeys keys(seed);
+    FixedClock clock;
+    FakeKernel kernel;
+    Popup popup(*v, screen, keys, clock, kernel);
+    popup.files = &store;
+    start_popup(popup);
+    for (int k = 0; k < 3000; ++k) {
+      const KeyStroke key = keys.peek_key();
+      const bool was_marking = v->editor.editor_mode == MARKING;
+      const int count_before = v->editor.task_count;
+      // While marking, the done file is the one named last.
+      const std::string done_name = v->done_file_path.data();
+      const std::size_t done_before = bytes_found(scratch, done_name).size();
+      handle_next_key(popup);
+      if (popup.ended) start_popup(popup);
+      const EditorState& e = v->editor;
+      ASSERT_TRUE(order_is_permutation(e)) << k;
+      ASSERT_EQ(v->file_access.open_file_count, e.editor_mode == MARKING ? 1 : 0) << "key " << k;
+      const std::string done = bytes_found(scratch, done_name);
+      ASSERT_EQ(done.size() % 73, 0u) << "key " << k;
+      const bool marks = was_marking && std::strchr("CcDd", key.ascii) != nullptr && key.ascii != 0;
+      if (was_marking) {
+        ASSERT_EQ(done.size(), done_before + (marks ? 73u : 0u)) << "key " << k;
+      }
+      if (marks) {
+        const std::string record = done.substr(done.size() - 73);
+        ASSERT_TRUE(record.substr(8, 3) == "DUN" || record.substr(8, 3) == "CAN");
+        ASSERT_EQ(record.substr(61, 5), "09:05");
+        ASSERT_EQ(record.substr(67, 5), "12/21");
+        ASSERT_TRUE(e.task_count == count_before - 1 || count_before == 1);
+        ++records_written;
+      }
+      if (e.editor_mode == MARKING) ++marking_keys;
+      ASSERT_EQ(window_difference(*v, screen), "") << "key " << k << "\n" << screen_picture(screen);
+    }
+  }
+  EXPECT_GT(marking_keys, 1000);
+  EXPECT_GT(records_written, 100);
+}
+
+}  // namespace
+}  // namespace velmo::testing
