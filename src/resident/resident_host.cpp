@@ -1,5 +1,6 @@
 #include "resident/resident_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -22,14 +23,22 @@ namespace {
 constexpr int ESCAPE_TIMEOUT_MS = 10;
 constexpr int PEEK_WAIT_MS = 1;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
-// Keys and resizes are looked at again after this many reads in a row.
-constexpr int MAX_READS_PER_WAKE = 64;
+// COMMAND's output waits for a slow terminal up to this much; then COMMAND waits.
+constexpr std::size_t TERMINAL_QUEUE_LIMIT = 1024 * 1024;
 // COMMAND's output during a pop-up is kept for replay up to this much; beyond it
 // only the most recent part is kept, so memory stays bounded whatever it prints.
 constexpr std::size_t POPUP_OUTPUT_KEEP = 1024 * 1024;
 
 const int TERMINAL_IN = STDIN_FILENO;
 const int TERMINAL_OUT = STDOUT_FILENO;
+
+// Its own open file description, so that making it non-blocking touches neither
+// velmo's standard streams nor the shell that started velmo.
+UniqueFd open_terminal_for_output() {
+  const char* name = ::ttyname(TERMINAL_OUT);
+  if (name == nullptr) return UniqueFd{};
+  return UniqueFd(::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+}
 
 std::string decset(int mode, bool on) {
   return "\x1b[?" + std::to_string(mode) + (on ? "h" : "l");
@@ -59,6 +68,7 @@ ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
       printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {
   screen_.state_hooks = this;
   frame_.reserve(16 * 1024);
+  terminal_out_ = open_terminal_for_output();
 }
 
 // ---------------------------------------------------------------- the relay
@@ -67,6 +77,7 @@ int ResidentHost::run() {
   while (!terminal_closed_) {
     if (child_exited_ && !popup_active_) {
       drain_command_output();
+      if (terminal_out_.valid()) flush_terminal(true);
       break;
     }
     pump(pump_timeout());
@@ -89,18 +100,23 @@ int ResidentHost::pump_timeout() const {
 }
 
 void ResidentHost::pump(int timeout_ms) {
-  pollfd fds[3];
-  int count = 0;
-  fds[count++] = {TERMINAL_IN, static_cast<short>(terminal_closed_ ? 0 : POLLIN), 0};
+  pollfd fds[4];
+  fds[0] = {TERMINAL_IN, static_cast<short>(terminal_closed_ ? 0 : POLLIN), 0};
   short master_events = 0;
-  if (!master_closed_) master_events = POLLIN | (to_command_.empty() ? 0 : POLLOUT);
-  fds[count++] = {master_closed_ ? -1 : master_.get(), master_events, 0};
-  fds[count++] = {listener_.fd(), POLLIN, 0};
+  if (!master_closed_) {
+    if (to_terminal_.size() < TERMINAL_QUEUE_LIMIT) master_events |= POLLIN;
+    if (!to_command_.empty()) master_events |= POLLOUT;
+  }
+  fds[1] = {master_closed_ ? -1 : master_.get(), master_events, 0};
+  fds[2] = {listener_.fd(), POLLIN, 0};
+  bool queued = !to_terminal_.empty() && terminal_out_.valid();
+  fds[3] = {queued ? terminal_out_.get() : -1, POLLOUT, 0};
 
   timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  int ready = ::ppoll(fds, count, timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
+  int ready = ::ppoll(fds, 4, timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
   handle_signals();
   if (ready <= 0) return;
+  if (fds[3].revents & (POLLOUT | POLLERR | POLLHUP)) flush_terminal(false);
   if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) read_command();
   if (fds[1].revents & POLLOUT) write_command_input();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) read_terminal();
@@ -142,11 +158,11 @@ void ResidentHost::read_terminal() {
   }
 }
 
-// Reads on while COMMAND keeps writing, passing each piece on at once: the terminal
-// gets it without delay, and a flood costs no wait between the reads.
+// Reads on while COMMAND keeps writing and the terminal keeps up, so that a
+// flood costs no wait between the reads and COMMAND and the terminal both stay busy.
 void ResidentHost::read_command() {
   static thread_local char buffer[READ_CHUNK];
-  for (int reads = 0; reads < MAX_READS_PER_WAKE; ++reads) {
+  while (to_terminal_.size() < TERMINAL_QUEUE_LIMIT) {
     ssize_t count = ::read(master_.get(), buffer, sizeof buffer);
     if (count > 0) {
       take_command_output({buffer, static_cast<std::size_t>(count)});
@@ -164,7 +180,7 @@ void ResidentHost::read_command() {
 void ResidentHost::take_command_output(std::string_view bytes) {
   command_screen_.feed(bytes);
   if (!popup_active_) {
-    write_terminal(bytes);
+    queue_terminal(bytes);
     return;
   }
   popup_output_.append(bytes);
@@ -175,7 +191,8 @@ void ResidentHost::take_command_output(std::string_view bytes) {
 }
 
 void ResidentHost::drain_command_output() {
-  while (!master_closed_) {
+  while (!master_closed_ && !terminal_closed_) {
+    if (to_terminal_.size() >= TERMINAL_QUEUE_LIMIT) flush_terminal(true);
     pollfd waiting{master_.get(), POLLIN, 0};
     if (::poll(&waiting, 1, 0) <= 0) break;
     read_command();
@@ -187,7 +204,44 @@ void ResidentHost::write_command_input() {
   if (count > 0) to_command_.erase(0, static_cast<std::size_t>(count));
 }
 
+// COMMAND's output: sent at once as far as the terminal takes it, the rest queued.
+void ResidentHost::queue_terminal(std::string_view bytes) {
+  if (!terminal_out_.valid()) {
+    write_terminal(bytes);
+    return;
+  }
+  to_terminal_.append(bytes);
+  flush_terminal(false);
+}
+
+void ResidentHost::flush_terminal(bool wait) {
+  while (to_terminal_sent_ < to_terminal_.size() && !terminal_closed_) {
+    ssize_t count = ::write(terminal_out_.get(), to_terminal_.data() + to_terminal_sent_,
+                            to_terminal_.size() - to_terminal_sent_);
+    if (count > 0) {
+      to_terminal_sent_ += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EAGAIN) {
+      if (!wait) break;
+      pollfd writable{terminal_out_.get(), POLLOUT, 0};
+      ::poll(&writable, 1, -1);
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      terminal_closed_ = true;
+    }
+  }
+  if (to_terminal_sent_ == to_terminal_.size()) {
+    to_terminal_.clear();
+    to_terminal_sent_ = 0;
+  } else if (to_terminal_sent_ > TERMINAL_QUEUE_LIMIT) {
+    to_terminal_.erase(0, to_terminal_sent_);
+    to_terminal_sent_ = 0;
+  }
+}
+
+// The pop-up's own bytes, after whatever of COMMAND's output is still queued.
 void ResidentHost::write_terminal(std::string_view bytes) {
+  if (terminal_out_.valid()) flush_terminal(true);
   while (!bytes.empty()) {
     ssize_t count = ::write(TERMINAL_OUT, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;

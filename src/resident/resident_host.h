@@ -61,6 +61,8 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   bool decode_popup_key(KeyStroke& key, bool consume);
   void flush_frame();
   void write_terminal(std::string_view bytes);
+  void queue_terminal(std::string_view bytes);
+  void flush_terminal(bool wait);
   void drain_command_output();
 
   VelmoState& state_;
@@ -87,6 +89,9 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   KeyStroke peeked_key_{};
   std::size_t peeked_length_ = 0;
   std::string to_command_;     // keys waiting for COMMAND to read them
+  UniqueFd terminal_out_;      // the terminal again, on a description of its own that never blocks
+  std::string to_terminal_;    // COMMAND's output not yet taken by the terminal
+  std::size_t to_terminal_sent_ = 0;
 
   HostFileStore files_;
   std::unique_ptr<PrinterSink> printer_;
