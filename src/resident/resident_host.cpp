@@ -293,7 +293,12 @@ void ResidentHost::open_popup() {
   try {
     run_popup(popup);
   } catch (const TerminalGone&) {
+    // Ended by a signal or a hang-up: put the terminal back where it still listens.
     terminal_closed_ = true;
+    if (screen_.screen_saved) {
+      restore_screen_state();
+      screen_.screen_saved = false;
+    }
   }
   popup_ = nullptr;
   popup_active_ = false;
