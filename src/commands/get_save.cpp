@@ -1,5 +1,6 @@
 #include "commands/get_save.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -70,8 +71,10 @@ void build_prompt(Popup& p, const char* word, int gap, const char* hint) {
 void show_saving_message(Popup& p) {
   char* line = p.v.line_buffer;
   const std::size_t room = sizeof p.v.line_buffer - sizeof SAVING_TO - sizeof ELLIPSIS + 1;
+  const std::size_t shown = std::min(std::strlen(text_buffer(p)), room);
   copy_within(line, sizeof p.v.line_buffer, SAVING_TO);
-  std::strncat(line, text_buffer(p), room);
+  std::memcpy(line + sizeof SAVING_TO - 1, text_buffer(p), shown);
+  line[sizeof SAVING_TO - 1 + shown] = '\0';
   append_within(line, sizeof p.v.line_buffer, ELLIPSIS);
   show_message(p, line);
   p.v.editor.redraw_flags |= redraw_status;

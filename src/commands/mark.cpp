@@ -39,9 +39,12 @@ void build_done_default(Popup& p) {
   path[0] = '\0';
   if (s.list_directory[0] != '\0' && s.default_list_file[0] == '\0')
     copy_within(path, sizeof p.v.text_buffer, s.list_directory.data());
+  // Both texts hold at most 40 characters, so the name and ".DUN" always fit.
   const char* name = s.default_list_file.data();
+  const std::size_t used = std::strlen(path);
   const std::size_t length = std::strcspn(name, ".");
-  std::strncat(path, name, std::min(length, sizeof p.v.text_buffer - std::strlen(path) - 1));
+  std::memcpy(path + used, name, length);
+  path[used + length] = '\0';
   if (name[0] != '\0') append_within(path, sizeof p.v.text_buffer, DONE_EXTENSION);
 }
 

@@ -63,7 +63,8 @@ bool host_path_of(std::string_view name, const DriveLookup& drives,
     path += '/';
     name.remove_prefix(2);
   } else if (!name.empty() && !is_separator(name.front()) && !current_directory.empty()) {
-    path = current_directory + '/';
+    path = current_directory;
+    path += '/';
   }
   for (char c : name) path += is_separator(c) ? '/' : c;
   return true;

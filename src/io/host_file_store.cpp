@@ -44,22 +44,16 @@ std::string joined(const std::string& directory, std::string_view name) {
   return directory + '/' + std::string(name);
 }
 
-std::vector<std::string_view> components_of(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    if (!part.empty()) parts.push_back(part);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return parts;
-}
-
 }  // namespace
 
 HostFileStore::HostFileStore(DirectorySource current_directory, DriveLookup drives)
-    : current_directory_(std::move(current_directory)), drives_(std::move(drives)) {}
+    : current_directory_(std::move(current_directory)),
+      drives_(std::move(drives)),
+      pid_(::getpid()),
+      user_(::geteuid()),
+      group_(::getegid()) {
+  system_calls_ = 3;
+}
 
 HostFileStore::~HostFileStore() { abandon(); }
 
@@ -68,19 +62,18 @@ bool HostFileStore::host_path(std::string_view name, std::string& path) const {
   return host_path_of(name, drives_, directory, path) && !path.empty();
 }
 
-// The first entry of a directory whose name equals a component but for letter case.
+// The first entry of a directory (in byte order) whose name equals a
+// component but for letter case. Reading the directory counts as the two
+// getdents calls that a directory of a few hundred names takes.
 bool HostFileStore::find_in_directory(const std::string& directory, const std::string& component,
                                       std::string& match) {
   ++system_calls_;
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
   std::vector<std::string> candidates;
-  for (;;) {
-    ++system_calls_;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
+  system_calls_ += 2;
+  while (const dirent* entry = ::readdir(dir))
     if (same_ignoring_case(entry->d_name, component)) candidates.emplace_back(entry->d_name);
-  }
   ++system_calls_;
   ::closedir(dir);
   if (candidates.empty()) return false;
@@ -88,36 +81,37 @@ bool HostFileStore::find_in_directory(const std::string& directory, const std::s
   return true;
 }
 
-// The path as typed when it exists; otherwise each component that exists with
-// other letter case spelt as it is on disk, from the first one that does not
-// exist at all on as typed.
-std::string HostFileStore::match_case(const std::string& path) {
-  struct stat st;
-  ++system_calls_;
-  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
-  std::string current = path.front() == '/' ? "/" : "";
-  bool matching = true;
-  for (std::string_view component : components_of(path)) {
-    const std::string typed = joined(current, component);
-    if (!matching || component == "." || component == "..") {
-      current = typed;
-      continue;
-    }
+// The path of a name that does not exist as typed: its directory found the
+// same way when that does not exist either, then the last component spelt as
+// on disk when it is there in other letter case, else as typed.
+std::string HostFileStore::match_missing(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return path;
+  std::string directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+  if (!directory.empty() && directory != "/") {
+    struct stat st;
     ++system_calls_;
-    if (::lstat(typed.c_str(), &st) == 0) {
-      current = typed;
-      continue;
-    }
-    std::string match;
-    if (find_in_directory(current, std::string(component), match)) {
-      current = joined(current, match);
-    } else {
-      matching = false;
-      current = typed;
+    if (::lstat(directory.c_str(), &st) != 0) {
+      if (errno != ENOENT) return path;
+      directory = match_missing(directory);
     }
   }
-  if (path.back() == '/') current += '/';
-  return current;
+  std::string match;
+  return joined(directory, find_in_directory(directory, last, match) ? match : last);
+}
+
+std::string HostFileStore::match_case(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  std::string matched = match_missing(trimmed);
+  if (trimmed.size() != path.size()) matched += '/';
+  return matched;
+}
+
+bool HostFileStore::exists(const std::string& path, struct stat& st) {
+  ++system_calls_;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 HostResult HostFileStore::keep_if_regular(int fd) {
@@ -136,10 +130,12 @@ HostResult HostFileStore::open_plain(const std::string& path, OpenMode mode) {
   int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (mode == OpenMode::Create) flags |= O_CREAT | O_TRUNC;
   // A new file must not stand beside an old one that differs only in case.
-  const std::string opened = mode == OpenMode::Create ? match_case(path) : path;
+  struct stat st;
+  const bool create = mode == OpenMode::Create;
+  const std::string opened = create && !exists(path, st) && errno == ENOENT ? match_case(path) : path;
   ++system_calls_;
   int fd = ::open(opened.c_str(), flags, 0666);
-  if (fd < 0 && errno == ENOENT && mode == OpenMode::Existing) {
+  if (fd < 0 && errno == ENOENT && !create) {
     const std::string matched = match_case(path);
     if (matched != path) {
       ++system_calls_;
@@ -151,18 +147,21 @@ HostResult HostFileStore::open_plain(const std::string& path, OpenMode mode) {
 }
 
 HostResult HostFileStore::open_replacement(const std::string& path) {
-  std::string target = match_case(path);
+  std::string target = path;
   struct stat st{};
-  bool exists = false;
+  bool found = false;
   for (int hop = 0;; ++hop) {
     if (hop == MAX_LINK_HOPS) return failed(ELOOP);
-    ++system_calls_;
-    if (::lstat(target.c_str(), &st) != 0) {
+    if (!exists(target, st)) {
       if (errno != ENOENT) return failed_with_errno();
-      break;
+      if (hop > 0) break;  // a link to a file not yet there
+      const std::string matched = match_case(target);
+      if (matched == target) break;
+      target = matched;
+      continue;
     }
     if (!S_ISLNK(st.st_mode)) {
-      exists = true;
+      found = true;
       break;
     }
     char link[PATH_MAX];
@@ -172,15 +171,17 @@ HostResult HostFileStore::open_replacement(const std::string& path) {
     const std::string_view leads_to(link, static_cast<std::size_t>(length));
     target = leads_to.front() == '/' ? std::string(leads_to) : joined(directory_of(target), leads_to);
   }
-  if (exists && !S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  ++system_calls_;
-  if (exists && ::access(target.c_str(), W_OK) != 0) return failed_with_errno();
+  if (found && !S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (found) {
+    ++system_calls_;
+    if (::access(target.c_str(), W_OK) != 0) return failed_with_errno();
+  }
 
   const std::string directory = directory_of(target);
   int fd = -1;
   std::string temporary;
   for (int attempt = 0; fd < 0 && attempt < TEMPORARY_NAME_TRIES; ++attempt) {
-    temporary = joined(directory, ".velmo-save-" + std::to_string(::getpid()) + "-" +
+    temporary = joined(directory, ".velmo-save-" + std::to_string(pid_) + "-" +
                                       std::to_string(++serial_));
     ++system_calls_;
     fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -188,10 +189,10 @@ HostResult HostFileStore::open_replacement(const std::string& path) {
   }
   if (fd < 0) return failed(EEXIST);
   fd_.reset(fd);
-  if (exists) {
+  if (found) {
     ++system_calls_;
     (void)::fchmod(fd, st.st_mode & 07777);
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+    if (st.st_uid != user_ || st.st_gid != group_) {
       ++system_calls_;
       (void)::fchown(fd, st.st_uid, st.st_gid);  // only root may; others keep their own
     }
@@ -210,17 +211,14 @@ HostResult HostFileStore::open(const char* name, OpenMode mode) {
   return open_plain(path, mode);
 }
 
+// Only regular files are open, where a short read means the end of the file.
 HostResult HostFileStore::read(char* destination, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
+  for (;;) {
     ++system_calls_;
-    const ssize_t n = ::read(fd_.get(), destination + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return HostResult{static_cast<std::int64_t>(done), errno};
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+    const ssize_t n = ::read(fd_.get(), destination, count);
+    if (n >= 0) return HostResult{n, 0};
+    if (errno != EINTR) return failed_with_errno();
   }
-  return HostResult{static_cast<std::int64_t>(done), 0};
 }
 
 HostResult HostFileStore::seek(std::uint64_t position) {
@@ -298,9 +296,9 @@ HostResult HostFileStore::list_matches(const std::string& directory, std::string
   if (dir == nullptr) return failed(errno == ENOTDIR ? ENOENT : errno);
   const int dir_fd = ::dirfd(dir);
   int error = 0;
+  system_calls_ += 2;  // the getdents calls, as in find_in_directory
   for (;;) {
     errno = 0;
-    ++system_calls_;
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
       error = errno;
@@ -331,14 +329,16 @@ HostResult HostFileStore::find_first(const char* pattern, int attribute_mask, Fo
   if (parts.directory.empty()) {
     directory = current_directory_ ? current_directory_() : std::string();
     if (directory.empty()) directory = ".";
-  } else if (host_path(parts.directory, directory)) {
-    directory = match_case(directory);
-  } else {
+  } else if (!host_path(parts.directory, directory)) {
     return failed(ENOENT);
   }
   std::vector<FoundFile> entries;
-  if (HostResult listed = list_matches(directory, parts.name, attribute_mask, entries); !listed.ok())
-    return listed;
+  HostResult listed = list_matches(directory, parts.name, attribute_mask, entries);
+  if (listed.error == ENOENT && !parts.directory.empty()) {
+    const std::string matched = match_case(directory);
+    if (matched != directory) listed = list_matches(matched, parts.name, attribute_mask, entries);
+  }
+  if (!listed.ok()) return listed;
   search_.start(std::move(entries));
   return find_next(found);
 }

@@ -1,6 +1,7 @@
 // The data files as real files of the host, under the DOS names the user types.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -46,6 +47,8 @@ class HostFileStore final : public FileStore {
  private:
   bool host_path(std::string_view name, std::string& path) const;
   std::string match_case(const std::string& path);
+  std::string match_missing(const std::string& path);
+  bool exists(const std::string& path, struct stat& st);
   bool find_in_directory(const std::string& directory, const std::string& component,
                          std::string& match);
   HostResult open_plain(const std::string& path, OpenMode mode);
@@ -60,6 +63,9 @@ class HostFileStore final : public FileStore {
   bool replacing_ = false;
   std::string temporary_;  // the replacement until it is committed
   std::string target_;     // the file it replaces
+  pid_t pid_;
+  uid_t user_;
+  gid_t group_;
   unsigned serial_ = 0;     // tells this store's replacements apart
   DirectorySearch search_;
   std::uint64_t system_calls_ = 0;
