@@ -1,9 +1,9 @@
 #include <array>
+#include <cstdio>
 
 #include "commands/commands.h"
 #include "commands/prompt.h"
 #include "console/drawing.h"
-#include "console/format.h"
 #include "console/keyboard.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
@@ -56,9 +56,9 @@ void show_count(Popup& p, int count) {
     show_message(p, "No files found - press key to continue...");
   } else {
     e.redraw_flags |= redraw_list | redraw_status;
+    // A host directory can hold more names than four digits count.
     char* text = p.v.text_buffer;
-    format_int(text, static_cast<std::int16_t>(count), 6);
-    append_within(text, sizeof p.v.text_buffer, " files found - press key to continue...");
+    std::snprintf(text, sizeof p.v.text_buffer, "%d files found - press key to continue...", count);
     show_message(p, text);
   }
   e.redraw_flags |= redraw_status;
