@@ -328,7 +328,7 @@ HostResult HostFileStore::find_first(const char* pattern, int attribute_mask, Fo
   std::string directory;
   if (parts.directory.empty()) {
     directory = current_directory_ ? current_directory_() : std::string();
-    if (directory.empty()) directory = ".";
+    if (directory.empty()) directory.push_back('.');  // velmo's own
   } else if (!host_path(parts.directory, directory)) {
     return failed(ENOENT);
   }
