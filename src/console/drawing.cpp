@@ -7,7 +7,7 @@ namespace velmo {
 
 namespace {
 
-bool on_screen(int row, int column) {
+[[maybe_unused]] bool on_screen(int row, int column) {
   return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS;
 }
 

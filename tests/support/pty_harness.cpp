@@ -132,9 +132,16 @@ std::string describe(const CellInfo& cell) {
 }
 
 std::string describe(const CursorInfo& c) {
-  return "(" + std::to_string(c.row) + "," + std::to_string(c.column) + ")" +
-         (c.visible ? " visible" : " hidden") + " shape " + std::to_string(c.shape) +
-         (c.blink ? " blinking" : " steady");
+  std::string out = "(";
+  out += std::to_string(c.row);
+  out += ',';
+  out += std::to_string(c.column);
+  out += ')';
+  out += c.visible ? " visible" : " hidden";
+  out += " shape ";
+  out += std::to_string(c.shape);
+  out += c.blink ? " blinking" : " steady";
+  return out;
 }
 
 std::string describe(const ModeInfo& m) {
