@@ -16,6 +16,7 @@
 #include "io/printer_sink.h"
 #include "resident/command_screen.h"
 #include "resident/kit_protocol.h"
+#include "resident/output_relay.h"
 #include "resident/unique_fd.h"
 
 namespace velmo {
@@ -50,20 +51,18 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   void pump(int timeout_ms);
   int pump_timeout() const;
   void read_terminal();
-  void read_command();
-  void take_command_output(std::string_view bytes);
   void write_command_input();
   void handle_signals();
+  void handle_wake();
   void resize_from_terminal();
   void reap_child();
   void relay_input();
   void open_popup();
+  void end_kept_output();
   bool decode_popup_key(KeyStroke& key, bool consume);
   void flush_frame();
-  void write_terminal(std::string_view bytes);
-  void queue_terminal(std::string_view bytes);
-  void flush_terminal(bool wait);
-  void drain_command_output();
+  void write_terminal(std::string_view bytes);  // only inside relay_.exclusive
+  void wait_for_last_output();
 
   VelmoState& state_;
   sigset_t wait_mask_;
@@ -89,9 +88,15 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   KeyStroke peeked_key_{};
   std::size_t peeked_length_ = 0;
   std::string to_command_;     // keys waiting for COMMAND to read them
-  UniqueFd terminal_out_;      // the terminal again, on a description of its own that never blocks
-  std::string to_terminal_;    // COMMAND's output not yet taken by the terminal
-  std::size_t to_terminal_sent_ = 0;
+
+  // The relay threads tell the pump through this when COMMAND's side or the
+  // terminal has closed.
+  struct WakePipe {
+    WakePipe();
+    UniqueFd read;
+    UniqueFd write;
+  } wake_;
+  OutputRelay relay_;
 
   HostFileStore files_;
   std::unique_ptr<PrinterSink> printer_;
@@ -101,8 +106,7 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   bool pass_key_pending_ = false;
   CommandModes modes_at_open_;
   bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
-  std::string popup_output_;           // COMMAND's output while the pop-up is open
-  bool popup_output_cut_ = false;
+  bool output_kept_ = false;           // COMMAND's output is being kept for the pop-up's end
   std::string frame_;
 };
 
