@@ -40,7 +40,10 @@ test: build
 bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_BENCH=ON
 	cmake --build build-release -j $(JOBS)
-	./build-release/bench/velmo_bench
+	./build-release/bench/velmo_bench; s1=$$?; \
+	./build-release/bench/velmo_editor_bytes; s2=$$?; \
+	./build-release/bench/velmo_file_bench; s3=$$?; \
+	exit $$((s1 | s2 | s3))
 
 clean:
 	rm -rf $(BUILD) build-release
