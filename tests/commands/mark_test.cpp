@@ -9,6 +9,7 @@
 
 #include "file_command_rig.h"
 #include "io/host_file_store.h"
+#include "support/generated_keys.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {
@@ -254,33 +255,22 @@ std::string bytes_found(const TempDir& dir, const std::string& name) {
 // Random keys while marking, with real files: the done file holds one whole
 // record for every task marked, each one a done record, and it is open
 // exactly while marking lasts.
-class MarkingKeys final : public KeySource {
+class MarkingKeys final : public GeneratedKeys {
  public:
-  explicit MarkingKeys(unsigned seed) : random_(seed) {}
-  KeyStroke next_key() override {
-    KeyStroke key = peek_key();
-    waiting_.reset();
-    return key;
-  }
-  KeyStroke peek_key() override {
-    if (!waiting_) waiting_ = make_key();
-    return *waiting_;
-  }
+  using GeneratedKeys::GeneratedKeys;
 
  private:
-  KeyStroke make_key() {
+  KeyStroke make_key() override {
     static const KeyStroke keys[] = {
         ascii_key('C'), ascii_key('c'), ascii_key('D'), ascii_key('d'), ascii_key('x'), ENTER_KEY,
         UP, DOWN, PGUP, PGDN, CTRL_PGUP, CTRL_PGDN, CTRL_HOME, CTRL_END, HOME, END, LEFT, RIGHT,
         F(5), SHIFT_F5, F(3), TAB, BKSP, CTRL_BKSP, ESC_KEY, ALT_T, SHIFT_F10, INS, DEL,
     };
-    const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
+    const int pick = random_between(0, 99);
     if (pick < 12) return CTRL_ENTER;  // new tasks to mark
     if (pick < 14) return ascii_key('y');
-    return keys[std::uniform_int_distribution<int>(0, std::size(keys) - 1)(random_)];
+    return keys[random_between(0, static_cast<int>(std::size(keys)) - 1)];
   }
-  std::mt19937 random_;
-  std::optional<KeyStroke> waiting_;
 };
 
 TEST(MarkingMode, RandomKeysWithRealFiles) {

@@ -12,6 +12,7 @@
 #include "editor_rig.h"
 #include "io/memory_file_store.h"
 #include "io/printer_sink.h"
+#include "support/generated_keys.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {
@@ -19,21 +20,12 @@ namespace {
 
 // Keys made up as the editor asks for them, so that a handler waiting for a
 // key (a refused priority, an answer, the time) always finds one.
-class RandomKeys final : public KeySource {
+class RandomKeys final : public GeneratedKeys {
  public:
-  explicit RandomKeys(unsigned seed) : random_(seed) {}
-  KeyStroke next_key() override {
-    KeyStroke key = peek_key();
-    waiting_.reset();
-    return key;
-  }
-  KeyStroke peek_key() override {
-    if (!waiting_) waiting_ = make_key();
-    return *waiting_;
-  }
+  using GeneratedKeys::GeneratedKeys;
 
  private:
-  KeyStroke make_key() {
+  KeyStroke make_key() override {
     static const KeyStroke named[] = {
         CTRL_C, ESC_KEY, BKSP, ENTER_KEY, TAB, SHIFT_TAB, DEL, INS, UP, DOWN, LEFT, RIGHT,
         PGUP, PGDN, CTRL_PGUP, CTRL_PGDN, HOME, END, CTRL_HOME, CTRL_END, ALT_T,
@@ -41,7 +33,7 @@ class RandomKeys final : public KeySource {
         SHIFT_F(2), SHIFT_F(3), SHIFT_F(5), SHIFT_F(9), SHIFT_F(10),
         extended_key(0x1E), extended_key(0x85), KeyStroke{0x01, 0x1E}, KeyStroke{0x82, 0x39},
     };
-    const int pick = std::uniform_int_distribution<int>(0, 999)(random_);
+    const int pick = random_between(0, 999);
     // Now and then a long run of new tasks, as when a whole list is typed in,
     // so that the table fills up between CLEARs.
     if (burst_ == 0 && pick < 5) burst_ = 150;
@@ -52,15 +44,13 @@ class RandomKeys final : public KeySource {
     if (pick < 100) return CTRL_ENTER;
     if (pick < 140) return CTRL_BKSP;
     if (pick < 550) {
-      const int code = std::uniform_int_distribution<int>(0x20, 0x7E)(random_);
+      const int code = random_between(0x20, 0x7E);
       return ascii_key(static_cast<char>(code));
     }
-    const int index = std::uniform_int_distribution<int>(0, std::size(named) - 1)(random_);
+    const int index = random_between(0, static_cast<int>(std::size(named)) - 1);
     return named[index];
   }
 
-  std::mt19937 random_;
-  std::optional<KeyStroke> waiting_;
   int burst_ = 0;
 };
 
