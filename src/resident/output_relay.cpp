@@ -10,7 +10,7 @@ namespace velmo {
 
 namespace {
 
-constexpr std::size_t READ_CHUNK = 64 * 1024;
+constexpr std::size_t GATHER_LIMIT = 256 * 1024;
 // COMMAND's output waits for a slow terminal up to this much; then COMMAND waits.
 constexpr std::size_t QUEUE_LIMIT = 1024 * 1024;
 // What the pop-up keeps for replay; beyond it only the most recent part.
@@ -66,8 +66,11 @@ void OutputRelay::stop() {
 
 void OutputRelay::wake() { (void)!::write(wake_fd_, "x", 1); }
 
+// Reads what is there, up to a gathering's worth, before handing it on: while
+// the writer is busy with the last gathering the next one grows, and a flood
+// costs one hand-over per gathering rather than one per small read.
 void OutputRelay::read_loop() {
-  static thread_local char buffer[READ_CHUNK];
+  static thread_local char buffer[GATHER_LIMIT];
   for (;;) {
     pollfd fds[2] = {{master_fd_, POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
@@ -75,12 +78,21 @@ void OutputRelay::read_loop() {
       break;
     }
     if (fds[1].revents != 0) return;
-    ssize_t count = ::read(master_fd_, buffer, sizeof buffer);
-    if (count > 0) {
-      take(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      break;  // every slave side is closed: COMMAND is gone or going
+    std::size_t gathered = 0;
+    bool closed = false;
+    while (gathered < sizeof buffer) {
+      ssize_t count = ::read(master_fd_, buffer + gathered, sizeof buffer - gathered);
+      if (count > 0) {
+        gathered += static_cast<std::size_t>(count);
+      } else if (count < 0 && errno == EINTR) {
+        continue;
+      } else {
+        closed = count == 0 || errno != EAGAIN;  // every slave side is closed
+        break;
+      }
     }
+    if (gathered > 0) take(buffer, gathered);
+    if (closed) break;
   }
   master_closed_ = true;
   wake();
@@ -102,8 +114,9 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
     return;
   }
   if (terminal_closed_) return;
+  const bool was_empty = queue_.empty();
   queue_.append(bytes, count);
-  changed_.notify_all();
+  if (was_empty) changed_.notify_all();  // the writer can only be waiting for an empty queue
 }
 
 void OutputRelay::write_loop() {
