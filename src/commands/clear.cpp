@@ -13,7 +13,6 @@ void clear_command(Popup& p) {
   e.redraw_flags |= redraw_status;
   show_message(p, "Clear all tasks? [Y/N]");
   if (ask_yes_no(p.screen, p.keys) == 1) reset_list(e);
-  refresh_step(p);
 }
 
 }  // namespace velmo

@@ -31,7 +31,6 @@ void help_command(Popup& p) {
   read_key(p.keys, code);
   exchange_message_line(p);
   exchange_help(p);
-  refresh_step(p);
 }
 
 }  // namespace velmo

@@ -181,7 +181,6 @@ void print_command(Popup& p) {
     show_message(p, "Press <ESC> to cancel...");
     print_report(p);
   }
-  refresh_step(p);
 }
 
 }  // namespace velmo

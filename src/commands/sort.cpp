@@ -206,7 +206,6 @@ void sort_command(Popup& p) {
     const bool has_ascii = read_key(p.keys, code) != 0;
     if (SelectionHandler handler = selection_handler(code)) {
       if (handler(p, field)) continue;
-      refresh_step(p);
       return;
     }
     if (is_popup_key(p, has_ascii, code)) {

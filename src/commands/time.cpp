@@ -30,7 +30,6 @@ void time_command(Popup& p) {
     hide_cursor(p.screen);
   while (key_waiting(p.keys) == 0) {
   }
-  refresh_step(p);
 }
 
 // While prioritizing or marking, that mode's prompt keeps the message line; the
@@ -39,7 +38,6 @@ void total_time_command(Popup& p) {
   Settings& s = p.v.settings;
   s.total_time_mode = 1 - s.total_time_mode;
   if (p.v.editor.editor_mode == EDITING) p.v.editor.redraw_flags |= redraw_status;
-  refresh_step(p);
 }
 
 }  // namespace velmo

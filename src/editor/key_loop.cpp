@@ -10,14 +10,17 @@ void run_key_loop(Popup& p) {
   while (!p.ended) handle_next_key(p);
 }
 
-// Every handler and command ends here in refresh_step, whether or not it ran
-// one itself: a second run finds nothing left to settle or draw.
 void handle_next_key(Popup& p) {
   p.v.editor.redraw_flags = 0;
   std::uint8_t code = 0;
   const bool has_ascii = read_key(p.keys, code) != 0;
   p.v.editor.last_key = code;
-  key_handler(p, has_ascii, code)(p);
+  run_key_handler(p, key_handler(p, has_ascii, code));
+}
+
+// Handlers and commands leave the settling and drawing to this one place.
+void run_key_handler(Popup& p, KeyHandler handler) {
+  handler(p);
   if (!p.ended) refresh_step(p);
 }
 

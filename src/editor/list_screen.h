@@ -1,5 +1,5 @@
 // The list screen: the date line, task rows, the message line, one-line scrolls and
-// refresh_step, which every key handler and command ends with.
+// refresh_step, which the key loop runs after every key handler and command.
 #pragma once
 
 #include "editor/screen_form.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/commands.h"
+#include "editor/key_loop.h"
 #include "list_rig.h"
 #include "support/screen_text.h"
 
@@ -23,7 +24,7 @@ TEST(Clear, NoLeavesTheListTheCursorAndTheScreen) {
     const Screen before = rig.screen;
     rig.keys.script.push(ascii_key('x'));  // not an answer: beeps
     rig.keys.script.push(ascii_key(answer));
-    clear_command(rig.popup);
+    run_key_handler(rig.popup, clear_command);
 
     ASSERT_EQ(rig.keys.seen.size(), 2u);
     EXPECT_EQ(row_text(rig.keys.seen[0], MESSAGE_ROW, 13, 54), QUESTION_LINE);
@@ -56,7 +57,7 @@ TEST(Clear, YesGivesOneDefaultTaskAndGivesUpTheHeldOnes) {
     const TaskRecord row1 = e.task_table[1];
     rig.clock.day = 22;  // midnight has passed since the pop-up opened
     rig.keys.script.push(ascii_key(modified ? 'Y' : 'y'));
-    clear_command(rig.popup);
+    run_key_handler(rig.popup, clear_command);
 
     EXPECT_EQ(e.task_count, 1);
     EXPECT_EQ(e.held_start, TABLE_ROWS);

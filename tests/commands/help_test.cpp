@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "editor/key_loop.h"
 #include "commands/help_screen.h"
 #include "help_rows.h"
 #include "list_rig.h"
@@ -29,7 +30,7 @@ struct Help : ::testing::Test {
 TEST_F(Help, ShowsItsRowsOverTheListAndItsMessage) {
   const Screen before = rig.screen;
   rig.keys.script.push(ESC_KEY);
-  help_command(rig.popup);
+  run_key_handler(rig.popup, help_command);
 
   ASSERT_EQ(rig.keys.seen.size(), 1u);
   for (int row = 0; row < SCREEN_ROWS; ++row) {
@@ -63,7 +64,7 @@ TEST_F(Help, AnyKeyPutsBackExactlyWhatWasThere) {
       const EditorState state = e();
       const HelpImage help = rig.v->help_image;
       rig.keys.script.push(key);
-      help_command(rig.popup);
+      run_key_handler(rig.popup, help_command);
 
       EXPECT_EQ(rig.keys.script.remaining(), 0u);  // the key was taken
       EXPECT_EQ(rig.screen.cells, before.cells) << screen_picture(rig.screen);
@@ -85,8 +86,8 @@ TEST_F(Help, AnyKeyPutsBackExactlyWhatWasThere) {
 TEST_F(Help, TwiceInARowShowsTheSameHelp) {
   rig.keys.script.push(ESC_KEY);
   rig.keys.script.push(ESC_KEY);
-  help_command(rig.popup);
-  help_command(rig.popup);
+  run_key_handler(rig.popup, help_command);
+  run_key_handler(rig.popup, help_command);
   ASSERT_EQ(rig.keys.seen.size(), 2u);
   EXPECT_EQ(shown(1).cells, shown(0).cells);
 }
@@ -95,9 +96,9 @@ TEST_F(Help, TwiceInARowShowsTheSameHelp) {
 TEST_F(Help, ShowsInTheColoursOfItsImage) {
   rig.keys.script.push(ESC_KEY);
   rig.keys.script.push(ESC_KEY);
-  help_command(rig.popup);
+  run_key_handler(rig.popup, help_command);
   rig.v->help_image.set_all_attributes(0x1E);
-  help_command(rig.popup);
+  run_key_handler(rig.popup, help_command);
   for (int row = HELP_TOP_ROW; row <= 20; ++row) {
     SCOPED_TRACE(row);
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
+#include "editor/key_loop.h"
 #include "commands/print.h"
 #include "console/window.h"
 #include "editor/popup.h"
@@ -102,7 +103,7 @@ struct PrintRig {
   // F8 answered Y, then whatever keys follow.
   const std::string& print() {
     keys.push(ascii_key('y'));
-    print_command(popup);
+    run_key_handler(popup, print_command);
     return printer.bytes;
   }
 };
@@ -279,7 +280,7 @@ TEST(Print, NoSendsNothingAndLeavesTheList) {
     rig.editor().list_modified = 1;
     rig.keys.push(ascii_key('x'));  // only beeps
     rig.keys.push(ascii_key(answer));
-    print_command(rig.popup);
+    run_key_handler(rig.popup, print_command);
     EXPECT_EQ(rig.printer.writes, 0);
     EXPECT_EQ(rig.printer.ended, 0);
     EXPECT_EQ(rig.screen.pending_beeps, 1);
@@ -313,7 +314,7 @@ TEST(Print, RefusedWhilePrioritizingOrMarking) {
   for (int mode : {PRIORITIZING, MARKING}) {
     PrintRig rig;
     rig.editor().editor_mode = mode;
-    print_command(rig.popup);
+    run_key_handler(rig.popup, print_command);
     EXPECT_EQ(rig.printer.writes, 0);
     EXPECT_EQ(rig.screen.pending_beeps, 1);
     EXPECT_TRUE(rig.keys.seen.empty());
@@ -339,7 +340,7 @@ TEST(Print, EscStopsBeforeTheNextTaskLine) {
     PrintRig rig(20);
     rig.keys.push(ascii_key('y'));
     for (auto [key, after] : c.keys) rig.keys.push(key, after);
-    print_command(rig.popup);
+    run_key_handler(rig.popup, print_command);
     EXPECT_EQ(rig.printer.bytes, todo_header(36, "THINGS.2DO", false) +
                                      task_lines(rig.editor(), 0, c.lines_printed) + CRLF +
                                      "terminated by user" + CRLF);
@@ -356,7 +357,7 @@ TEST(Print, KeysLeftAfterTheLastLineStayForTheKeyLoop) {
   rig.keys.push(ascii_key('y'));
   for (char c : {'a', 'b', 'c', 'd'}) rig.keys.push(ascii_key(c));
   rig.keys.push(ESC_KEY);
-  print_command(rig.popup);
+  run_key_handler(rig.popup, print_command);
   EXPECT_EQ(rig.printer.bytes,
             todo_header(36, "THINGS.2DO", false) + task_lines(rig.editor(), 0, 3) + summary("3 Tasks"));
   EXPECT_EQ(rig.keys.remaining(), 2u);
@@ -379,7 +380,7 @@ TEST(Print, RetryAfterOutOfPaperLosesAndDoublesNothing) {
   rig.printer.failure = PrinterStatus::OutOfPaper;
   rig.keys.push(ascii_key('y'));
   rig.keys.push_answer(ascii_key('r'));
-  print_command(rig.popup);
+  run_key_handler(rig.popup, print_command);
   EXPECT_EQ(rig.printer.refused, 1);
   EXPECT_EQ(rig.printer.bytes, clean_printout(5));
   EXPECT_EQ(rig.keys.remaining(), 0u);
@@ -401,7 +402,7 @@ TEST(Print, AbortStopsThePrintoutAndTheNextOnePrints) {
   const ErrorState errors_before = rig.popup.errors;
   rig.keys.push(ascii_key('y'));
   rig.keys.push_answer(ascii_key('a'));  // the script ends here: a second box would fail the test
-  print_command(rig.popup);
+  run_key_handler(rig.popup, print_command);
   EXPECT_EQ(rig.printer.bytes, clean.substr(0, third_task_at + 20));
   EXPECT_EQ(rig.printer.refused, 1);
   EXPECT_EQ(rig.printer.ended, 1);
@@ -428,7 +429,7 @@ TEST(Print, HandOverAtTheEndIsRetriedOrDropped) {
     rig.printer.end_failures = 1;
     rig.keys.push(ascii_key('y'));
     rig.keys.push_answer(ascii_key(answer));
-    print_command(rig.popup);
+    run_key_handler(rig.popup, print_command);
     EXPECT_EQ(rig.printer.bytes, clean_printout(2));
     EXPECT_EQ(rig.printer.ended, answer == 'r' ? 1 : 0);
     EXPECT_EQ(rig.printer.dropped, answer == 'r' ? 0 : 1);
@@ -442,7 +443,7 @@ TEST(Print, PopupsHandlerStaysInPlace) {
   rig.printer.fail_at = 30;
   rig.keys.push(ascii_key('y'));
   rig.keys.push_answer(ascii_key('a'));
-  print_command(rig.popup);
+  run_key_handler(rig.popup, print_command);
   EXPECT_EQ(rig.popup.errors.handler_depth, 1);
   EXPECT_EQ(rig.popup.errors.break_depth, 0);
   EXPECT_TRUE(error_handler_installed(rig.popup));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/key_loop.h"
 #include "list_rig.h"
 #include "support/screen_text.h"
 
@@ -191,7 +192,7 @@ struct SortSelection : ::testing::Test {
   EditorState& e() { return rig.editor(); }
   void press(std::initializer_list<KeyStroke> keys) {
     for (const KeyStroke& key : keys) rig.keys.script.push(key);
-    sort_command(rig.popup);
+    run_key_handler(rig.popup, sort_command);
   }
   std::string row5_attributes(const Screen& screen) const {
     return attribute_row(screen, 5, rig.v->settings.normal_attribute,
@@ -210,7 +211,7 @@ TEST_F(SortSelection, CyclesForwardAndBackOnTheFirstListLine) {
       {SHIFT_TAB, 3},        {ESC_KEY, 2},
   };
   for (const auto& step : steps) rig.keys.script.push(step.key);
-  sort_command(rig.popup);
+  run_key_handler(rig.popup, sort_command);
 
   ASSERT_EQ(rig.keys.seen.size(), std::size(steps));
   for (std::size_t k = 0; k < std::size(steps); ++k) {

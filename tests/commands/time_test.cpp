@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "editor/key_loop.h"
 #include "list_rig.h"
 #include "support/screen_text.h"
 
@@ -60,7 +61,7 @@ TEST(Time, ShowsTheClockUntilAKeyWaitsAndLeavesTheKey) {
     rig.clock.hour = c.hour, rig.clock.minute = c.minute;
     LateKey keys(rig.screen, ESC_KEY, 3);
     Popup popup{*rig.v, rig.screen, keys, rig.clock, rig.kernel};
-    time_command(popup);
+    run_key_handler(popup, time_command);
 
     ASSERT_EQ(keys.polled.size(), 4u);  // polled until the key came
     EXPECT_EQ(keys.reads, 0);
@@ -110,13 +111,13 @@ TEST(TotalTime, SwitchesTheStatusTextInEditingModeOnly) {
     }
     const Screen before = rig.screen;
 
-    total_time_command(rig.popup);
+    run_key_handler(rig.popup, total_time_command);
     EXPECT_EQ(rig.v->settings.total_time_mode, 1 - c.starting_total_mode);
     EXPECT_EQ(row_text(rig.screen, MESSAGE_ROW, 13, 54), c.first);
     EXPECT_EQ(rig.editor().redraw_flags, c.mode == EDITING ? redraw_status : 0);
 
     rig.editor().redraw_flags = 0;
-    total_time_command(rig.popup);
+    run_key_handler(rig.popup, total_time_command);
     EXPECT_EQ(rig.v->settings.total_time_mode, c.starting_total_mode);
     EXPECT_EQ(row_text(rig.screen, MESSAGE_ROW, 13, 54), c.second);
     EXPECT_EQ(rig.screen.cells, before.cells) << screen_picture(rig.screen);
