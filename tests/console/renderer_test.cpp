@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "console/cp437.h"
@@ -290,6 +291,64 @@ TEST(IncrementalFrame, CursorMoveAloneSendsNoCells) {
   EXPECT_EQ(render(renderer, screen, {31, 100}), "");
 }
 
+// Each frame goes on from the cursor and pen the one before left, so a slip in
+// that bookkeeping shows only frames later: replay a long run of updates, with
+// runs ending on the terminal's last column, blink and colour changes, cursor
+// moves alone and hidden cursors, and judge the terminal after every frame.
+struct UpdateRun {
+  TerminalSize size;
+  bool truecolor;
+};
+
+class IncrementalFrames : public ::testing::TestWithParam<UpdateRun> {};
+
+TEST_P(IncrementalFrames, EachOfARunOfUpdatesLeavesTheTerminalShowingTheScreen) {
+  const UpdateRun& run = GetParam();
+  const int top = (run.size.rows - SCREEN_ROWS) / 2, left = (run.size.columns - SCREEN_COLUMNS) / 2;
+  VtermReplay term(run.size.rows, run.size.columns);
+  Renderer renderer(run.truecolor);
+  Screen screen = list_screen();
+  term.feed(render(renderer, screen, run.size));
+
+  std::mt19937 random(1986);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  for (int frame = 0; frame < 300; ++frame) {
+    // Mostly a few cells, now and then more than a synchronized update's worth,
+    // sometimes none at all.
+    const int kind = pick(10);
+    const int cells = kind == 0 ? 0 : kind == 1 ? 90 + pick(200) : 1 + pick(6);
+    for (int k = 0; k < cells; ++k) {
+      const int row = pick(SCREEN_ROWS);
+      const int column = pick(4) == 0 ? SCREEN_COLUMNS - 1 : pick(SCREEN_COLUMNS);
+      const int length = 1 + pick(SCREEN_COLUMNS - column);
+      fill_cells(screen, static_cast<std::uint8_t>(pick(256)), row, column, pick(3) == 0 ? length : 1,
+                 static_cast<std::uint8_t>(pick(4) == 0 ? screen.at(row, column).attribute ^ 0x80
+                                                        : pick(256)));
+    }
+    if (pick(5) == 0)
+      hide_cursor(screen);
+    else if (pick(2) == 0)
+      move_cursor(screen, pick(SCREEN_ROWS), pick(SCREEN_COLUMNS));
+    screen.cursor_shape = pick(4) == 0 ? CursorShape::Insert : CursorShape::Underline;
+
+    const std::string bytes = render(renderer, screen, run.size);
+    term.feed(bytes);
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_TRUE(shows_screen(term, screen, run.truecolor));
+    expect_scrollback_untouched(bytes, term);
+    ASSERT_EQ(term.cursor_visible(), !screen.cursor_hidden());
+    if (!screen.cursor_hidden()) {
+      ASSERT_EQ(term.cursor_row(), top + screen.hardware_row);
+      ASSERT_EQ(term.cursor_column(), left + screen.hardware_column);
+    }
+  }
+  EXPECT_TRUE(outside_is_black(term, run.truecolor));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, IncrementalFrames,
+                         ::testing::Values(UpdateRun{{25, 80}, false}, UpdateRun{{25, 80}, true},
+                                           UpdateRun{{31, 100}, false}, UpdateRun{{26, 81}, true}));
+
 // ---------------------------------------------------------------- cursor
 
 TEST(RendererCursor, PlacedShapedAndShownAfterEachFrame) {
@@ -316,7 +375,7 @@ TEST(RendererCursor, PlacedShapedAndShownAfterEachFrame) {
     screen.hardware_row = step.row;
     screen.hardware_column = step.column;
     screen.cursor_shape = step.shape;
-    screen.at(12, 40).character ^= 1;  // a cell change too, so a frame hides the cursor first
+    screen.at(12, 40).character ^= 1;  // a cell change too, so the cursor goes back after it
     term.feed(render(renderer, screen, size));
     SCOPED_TRACE("cursor at " + std::to_string(step.row) + "," + std::to_string(step.column));
     EXPECT_EQ(term.cursor_visible(), step.visible);
