@@ -1,7 +1,6 @@
 #include "editor/leaving.h"
 
 #include "commands/commands.h"
-#include "console/drawing.h"
 #include "console/keyboard.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
@@ -12,19 +11,12 @@ namespace {
 
 constexpr int DESCRIPTION_FIELD = 3;
 
-void unmark(Popup& p) {
-  EditorState& e = p.v.editor;
-  if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
-  put_text(p.screen, e.current_record().text(DESCRIPTION_OFFSET), e.marked_screen_row,
-           field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
-}
-
 // Back to editing at the start of the current task's description; the list
 // keeps its order (prioritizing left this way does not sort).
 void leave_mode(Popup& p) {
   EditorState& e = p.v.editor;
   if (e.editor_mode == MARKING) {
-    unmark(p);
+    unmark_description(p);
     end_marking(p);
   }
   e.editor_mode = EDITING;

@@ -56,6 +56,13 @@ void draw_list_row(Popup& p, int row, int position) {
     draw_rules(p, row);
 }
 
+void unmark_description(Popup& p) {
+  const EditorState& e = p.v.editor;
+  if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
+  put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
+           field_first_column[3], p.v.settings.normal_attribute);
+}
+
 int show_message(Popup& p, const char* text) {
   const std::uint8_t highlight = p.v.settings.highlight_attribute;
   fill_cells(p.screen, ' ', MESSAGE_ROW, MESSAGE_FIRST_COLUMN, MESSAGE_WIDTH, highlight);

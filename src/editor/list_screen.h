@@ -26,6 +26,9 @@ void draw_task_row(Popup& p, const TaskRecord& record, int row);
 // A window row with the task at a display position, or only its two rules when
 // no task stands there.
 void draw_list_row(Popup& p, int row, int position);
+// The marked task's description back in the normal colour, when its row is in
+// the list window.
+void unmark_description(Popup& p);
 // The message line blanked in the highlight colour, then the text from column 14.
 int show_message(Popup& p, const char* text);
 void show_status_text(Popup& p);

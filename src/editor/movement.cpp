@@ -12,18 +12,13 @@ namespace velmo {
 namespace {
 
 constexpr int PAGE = LIST_BOTTOM_ROW - LIST_TOP_ROW + 1;
-constexpr int DESCRIPTION_COLUMN = 15;
 
 bool last_is_current(const EditorState& e) { return e.current_task == e.task_count - 1; }
 
 // The marked task is about to move with the window; its description goes back
 // to the normal colour first so that no highlight is left behind.
 void unmark_before_slide(Popup& p) {
-  EditorState& e = p.v.editor;
-  if (e.editor_mode != MARKING) return;
-  if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
-  put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
-           DESCRIPTION_COLUMN, p.v.settings.normal_attribute);
+  if (p.v.editor.editor_mode == MARKING) unmark_description(p);
 }
 
 // The window moves by one line and the marked row moves with it.

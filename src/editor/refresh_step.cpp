@@ -48,15 +48,11 @@ void hold_mode_column(EditorState& e) {
   if (e.editor_mode == MARKING) e.cursor_column = 0;
 }
 
-bool in_list_window(int row) { return row >= LIST_TOP_ROW && row <= LIST_BOTTOM_ROW; }
-
 // Marking mode shows the current task's description highlighted instead of a cursor.
 void move_marking_highlight(Popup& p, bool list_redrawn) {
   EditorState& e = p.v.editor;
   const int description_column = field_first_column[3];
-  if (!list_redrawn && e.marked_screen_row != e.cursor_row && in_list_window(e.marked_screen_row))
-    put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
-             description_column, p.v.settings.normal_attribute);
+  if (!list_redrawn && e.marked_screen_row != e.cursor_row) unmark_description(p);
   put_text(p.screen, e.current_record().text(DESCRIPTION_OFFSET), e.cursor_row,
            description_column, p.v.settings.highlight_attribute);
   e.marked_screen_row = e.cursor_row;
