@@ -27,10 +27,6 @@ constexpr std::uint8_t TILDE = 0x7E;
 
 bool editing(const EditorState& e) { return e.editor_mode == EDITING; }
 
-// Del, Ins and the cursor's insert shape look at these columns, a little wider
-// than the description itself.
-bool in_description_columns(int column) { return column >= 15 && column <= 64; }
-
 char* description(EditorState& e) { return e.current_record().text(DESCRIPTION_OFFSET); }
 
 void write_at_cursor(Popup& p, std::uint8_t character) {

@@ -18,6 +18,10 @@ inline constexpr int MESSAGE_FIRST_COLUMN = 13;
 inline constexpr int MESSAGE_LAST_COLUMN = 66;
 inline constexpr int MESSAGE_WIDTH = MESSAGE_LAST_COLUMN - MESSAGE_FIRST_COLUMN + 1;
 
+// Del, Ins and the cursor's insert shape look at these columns, a little wider
+// than the description itself.
+inline bool in_description_columns(int column) { return column >= 15 && column <= 64; }
+
 // The weekday spelt out in spaced capitals and the long date, on row 1.
 void draw_date_line(Popup& p);
 // One task's five texts at their columns and the row's two rules; the cells in

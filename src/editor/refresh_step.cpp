@@ -11,8 +11,6 @@ constexpr int LAST_FIELD = 7;
 constexpr int HOURS_FIELD = 4;
 constexpr int MINUTES_FIELD = 5;
 
-bool in_description(int column) { return column >= 15 && column <= 64; }
-
 // The total on the status line follows a time while it is being typed.
 void follow_typed_time(Popup& p) {
   EditorState& e = p.v.editor;
@@ -76,7 +74,7 @@ void refresh_step(Popup& p) {
     return;  // the status text waits until marking ends
   }
   if ((e.redraw_flags & redraw_status) != 0) show_status_text(p);
-  set_cursor_shape(p.screen, in_description(e.cursor_column) ? e.insert_mode : 0);
+  set_cursor_shape(p.screen, in_description_columns(e.cursor_column) ? e.insert_mode : 0);
   move_cursor(p.screen, e.cursor_row, e.cursor_column);
 }
 
