@@ -49,6 +49,11 @@ bool dos_name_matches(std::string_view pattern, std::string_view name) {
   return part_matches(p.name, n.name) && part_matches(p.extension, n.extension);
 }
 
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return fold(x) == fold(y); });
+}
+
 PatternParts split_pattern(std::string_view pattern) {
   std::size_t cut = dos_drive_letter(pattern) != 0 ? 2 : 0;
   const std::size_t separator = pattern.find_last_of("\\/");

@@ -14,6 +14,8 @@ namespace velmo {
 // one character, '*' the rest of its part, letter case is ignored; "*.*"
 // matches every name, "*" only names without an extension.
 bool dos_name_matches(std::string_view pattern, std::string_view name);
+// Whether two names are one DOS name: equal but for letter case.
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
 
 // A pattern's directory part (up to its last separator, or its drive) and its
 // name part.

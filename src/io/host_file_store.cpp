@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -21,15 +20,6 @@ constexpr int TEMPORARY_NAME_TRIES = 100;
 
 HostResult failed(int error) { return HostResult{0, error != 0 ? error : EIO}; }
 HostResult failed_with_errno() { return failed(errno); }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::toupper(static_cast<unsigned char>(a[k])) !=
-        std::toupper(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
-}
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -73,7 +63,7 @@ bool HostFileStore::find_in_directory(const std::string& directory, const std::s
   std::vector<std::string> candidates;
   system_calls_ += 2;
   while (const dirent* entry = ::readdir(dir))
-    if (same_ignoring_case(entry->d_name, component)) candidates.emplace_back(entry->d_name);
+    if (same_name_ignoring_case(entry->d_name, component)) candidates.emplace_back(entry->d_name);
   ++system_calls_;
   ::closedir(dir);
   if (candidates.empty()) return false;

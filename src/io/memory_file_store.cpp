@@ -1,27 +1,14 @@
 #include "io/memory_file_store.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
 namespace velmo {
 
-namespace {
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::toupper(static_cast<unsigned char>(a[k])) != std::toupper(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 std::string* MemoryFileStore::existing(const std::string& name) {
   if (auto exact = files.find(name); exact != files.end()) return &exact->second;
   for (auto& [key, bytes] : files)
-    if (same_ignoring_case(key, name)) return &bytes;
+    if (same_name_ignoring_case(key, name)) return &bytes;
   return nullptr;
 }
 
