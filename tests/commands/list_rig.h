@@ -45,10 +45,4 @@ struct ListRig : PopupRig {
   }
 };
 
-// A description padded with blanks as the list stores it.
-inline std::string padded_description(std::string text) {
-  text.resize(DESCRIPTION_LENGTH, ' ');
-  return text;
-}
-
 }  // namespace velmo::testing

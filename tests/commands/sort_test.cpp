@@ -77,7 +77,7 @@ TEST(SortTaskOrder, SortsByTheChosenColumnOnly) {
     EditorState& e = rig.editor();
     for (int k = 0; k < count; ++k)
       rig.set_text(k, column_offset(c.field),
-                   c.field == 3 ? padded_description(c.keys[k]) : c.keys[k]);
+                   c.field == 3 ? padded_text(c.keys[k]) : c.keys[k]);
     if (count > 1) rig.place_cursor(count - 1, 5 + count - 1, 4, 66);
     const auto before = e.task_order;
     e.list_modified = 0;
@@ -111,7 +111,7 @@ TEST(SortTaskOrder, IsStable) {
     std::reverse(e.task_order.begin(), e.task_order.begin() + count);
     for (int k = 0; k < count; ++k)
       rig.set_text(k, column_offset(c.field),
-                   c.field == 3 ? padded_description(c.keys[k]) : c.keys[k]);
+                   c.field == 3 ? padded_text(c.keys[k]) : c.keys[k]);
     const auto before = e.task_order;
     sort_task_order(rig.popup, c.field);
     for (int k = 0; k < count; ++k) EXPECT_EQ(e.task_order[k], before[c.order[k]]) << k;

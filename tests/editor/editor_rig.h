@@ -34,12 +34,6 @@ inline constexpr KeyStroke SHIFT_F(int n) {
   return KeyStroke{0, static_cast<std::uint8_t>(0x53 + n)};
 }
 
-// A description padded with blanks as the list stores it.
-inline std::string padded_text(std::string text) {
-  text.resize(DESCRIPTION_LENGTH, ' ');
-  return text;
-}
-
 struct EditorRig : PopupRig {
   // A first pop-up opened on `tasks` tasks (fill_tasks), the cursor at the start
   // of the first description.

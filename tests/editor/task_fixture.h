@@ -9,11 +9,15 @@
 
 namespace velmo::testing {
 
-// The description that fill_tasks gives the task at a display position.
-inline std::string task_description(int position) {
-  std::string text = "Task number " + std::to_string(position);
+// A description padded with blanks as the list stores it.
+inline std::string padded_text(std::string text) {
   text.resize(DESCRIPTION_LENGTH, ' ');
   return text;
+}
+
+// The description that fill_tasks gives the task at a display position.
+inline std::string task_description(int position) {
+  return padded_text("Task number " + std::to_string(position));
 }
 
 // count tasks at positions 0 to count - 1, each marked with its position.
