@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "console/scan_codes.h"
+#include "console/utf8.h"
 
 namespace velmo {
 
@@ -483,26 +484,12 @@ DecodeResult decode_string(std::string_view input, bool timed_out) {
   return pending(input, timed_out);
 }
 
-// UTF-8: the lead byte tells the length; the second byte's range rules out overlong forms,
-// surrogates and code points past U+10FFFF. A stray byte is left to start the next key.
+// A character typed as UTF-8; a stray byte is left to start the next key.
 DecodeResult decode_utf8(std::string_view input, bool timed_out) {
-  const auto lead = static_cast<unsigned char>(input[0]);
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, code_point = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code_point = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code_point = lead & 0x07;
-  else return ignored(1);
-  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == input.size()) return pending(input, timed_out);
-    const auto byte = static_cast<unsigned char>(input[i]);
-    if (byte < low || byte > high) return ignored(i);
-    code_point = code_point << 6 | (byte & 0x3F);
-    low = 0x80, high = 0xBF;
-  }
-  return key_or_ignored(length, typed_unicode(code_point));
+  const Utf8Sequence sequence = utf8_sequence(input);
+  if (sequence.kind == Utf8Sequence::Kind::CutShort) return pending(input, timed_out);
+  if (sequence.kind == Utf8Sequence::Kind::Invalid) return ignored(sequence.length);
+  return key_or_ignored(sequence.length, typed_unicode(sequence.code_point));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/utf8.h"
+
 namespace velmo {
 
 namespace {
@@ -107,36 +109,6 @@ constexpr std::array<SwitchRow, 5> SWITCH_TABLE{{
     {'I', read_invocation_key},
 }};
 
-// The number of bytes of the valid UTF-8 sequence at text[at] and its code point;
-// 0 when the bytes there are not one (overlong, surrogate, cut short, stray).
-std::size_t utf8_sequence(std::string_view text, std::size_t at, char32_t& code_point) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, smallest = 0x80, code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, smallest = 0x800, code_point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, smallest = 0x10000, code_point = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-  if (code_point < smallest || surrogate || code_point > 0x10FFFF) return 0;
-  return length;
-}
-
 bool is_control(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }
@@ -190,14 +162,13 @@ std::string printable_argument(std::string_view argument, std::size_t max_charac
   std::size_t at = 0;
   for (std::size_t characters = 0; at < argument.size() && characters < max_characters;
        ++characters) {
-    char32_t code_point = 0;
-    const std::size_t length = utf8_sequence(argument, at, code_point);
-    if (length == 0 || is_control(code_point)) {
+    const Utf8Sequence sequence = utf8_sequence(argument.substr(at));
+    if (sequence.kind != Utf8Sequence::Kind::Valid || is_control(sequence.code_point)) {
       shown += '?';
-      at += std::max<std::size_t>(length, 1);
+      at += sequence.kind == Utf8Sequence::Kind::Valid ? sequence.length : 1;
     } else {
-      shown.append(argument.substr(at, length));
-      at += length;
+      shown.append(argument.substr(at, sequence.length));
+      at += sequence.length;
     }
   }
   return shown;
