@@ -59,18 +59,21 @@ void skip_to_end(Popup& p, std::uint32_t size) {
 
 // Opens the done file named in text_buffer at its end, or creates it. The
 // search takes names beginning with '.' too: on this host they are hidden,
-// and a done file missed by the search would be emptied by the create.
+// and a done file missed by the search would be emptied by the create. So
+// would one behind a search that failed, so only a search that found nothing
+// leads to the create.
 bool open_done_file(Popup& p) {
   char* path = p.v.text_buffer;
   if (!add_default_extension(p, DONE_EXTENSION)) return false;
   if (!copy_within(p.v.done_file_path.data(), FILE_NAME_BUFFER, path)) return false;
   FindRecord& found = p.v.find_record;
-  if (find_file(p, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN) == 0) {
+  const int search = find_file(p, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN);
+  if (search == 0) {
     if (file_open(p, path) != 0) return false;
     skip_to_end(p, found.size());
     return true;
   }
-  return file_create(p, path) == 0;
+  return search == FIND_NO_MORE_FILES && file_create(p, path) == 0;
 }
 
 void enter_marking(Popup& p) {

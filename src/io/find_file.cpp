@@ -1,6 +1,7 @@
 #include "io/find_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "editor/popup.h"
@@ -62,7 +63,7 @@ int find_file(Popup& p, int next, const char* pattern, FindRecord& record, int a
     result = next == 0 ? p.files->find_first(pattern, mask, found) : p.files->find_next(found);
   } while (!result.ok() && retry_after_failure(p, title_drive(pattern), result.error, false));
   remove_error_handler(p);
-  if (!result.ok()) return FIND_NO_MORE_FILES;
+  if (!result.ok()) return result.error == ENOENT ? FIND_NO_MORE_FILES : FIND_SEARCH_FAILED;
   fill_record(found, record);
   return 0;
 }

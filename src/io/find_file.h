@@ -21,10 +21,14 @@ struct FindRecord {
 };
 
 inline constexpr int FIND_NO_MORE_FILES = 0x12;
+// The search itself failed (a directory that cannot be read, or Abort in the
+// error box): whether a matching file is there is not known.
+inline constexpr int FIND_SEARCH_FAILED = 0x05;
 
 // next 0: the first entry matching the pattern (mask 0 means ordinary files,
 // 25h); otherwise the next entry of that search. 0 when an entry was found
-// and left in the record, FIND_NO_MORE_FILES when none (is left).
+// and left in the record, FIND_NO_MORE_FILES when none (is left),
+// FIND_SEARCH_FAILED when the search could not tell.
 int find_file(Popup& p, int next, const char* pattern, FindRecord& record, int attribute_mask);
 
 // A host name as it fits a DOS name's 12 characters: a longer one keeps its

@@ -192,6 +192,32 @@ TEST(MarkFailure, CantOpenThenEscOrAnotherTry) {
   EXPECT_EQ(rig.file("OTHER.DUN"), "");
 }
 
+// A search that failed has not shown that the done file is missing, so it is
+// not created afresh over the records it may hold.
+TEST(MarkFailure, AFailedSearchNeverEmptiesTheDoneFile) {
+  struct Case {
+    const char* name;
+    int error;
+    std::vector<KeyStroke> answers;  // to the error box, then to the failure message
+  };
+  const Case cases[] = {
+      {"unreadable directory", EACCES, {ESC_KEY}},
+      {"disk error aborted", EIO, {ascii_key('a'), ESC_KEY}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileCommandRig rig(2);
+    const std::string old = records(2);
+    rig.store.files["THINGS.DUN"] = old;
+    rig.faulty.add({StoreCall::Find, c.error});
+    rig.run(SHIFT_F5, c.answers);
+    EXPECT_EQ(rig.messages().back(), "Can't open file - Press key to continue...");
+    EXPECT_EQ(rig.editor().editor_mode, EDITING);
+    EXPECT_EQ(rig.file("THINGS.DUN"), old);
+    EXPECT_FALSE(rig.store.is_open());
+  }
+}
+
 TEST(MarkFailure, AFailedWriteLeavesNoPartOfARecordAndTheTaskListed) {
   FileCommandRig rig(3);
   rig.store.files["THINGS.DUN"] = std::string(73, 'o');
