@@ -111,8 +111,7 @@ TaskRecord done_record(Popup& p, const char* status) {
 // marking can go on into this file or another one.
 void marking_failed(Popup& p) {
   EditorState& e = p.v.editor;
-  put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
-           field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
+  unmark_description(p);
   e.editor_mode = EDITING;
   e.current_field = DESCRIPTION_FIELD;
   e.cursor_column = field_first_column[DESCRIPTION_FIELD];

@@ -44,8 +44,8 @@ void step_right(EditorState& e) {
 void redraw_description_from(Popup& p, int index) {
   EditorState& e = p.v.editor;
   set_cursor_shape(p.screen, 0);
-  put_text(p.screen, description(e) + index, e.cursor_row, DESCRIPTION_COLUMN + index,
-           p.v.settings.normal_attribute);
+  put_record_text(p, e.current_record(), DESCRIPTION_OFFSET + index, e.cursor_row,
+                  DESCRIPTION_COLUMN + index, p.v.settings.normal_attribute);
   move_cursor(p.screen, e.cursor_row, e.cursor_column);
   set_cursor_shape(p.screen, e.insert_mode);
 }

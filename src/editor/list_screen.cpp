@@ -41,11 +41,23 @@ void draw_date_line(Popup& p) {
   put_text(p.screen, text, DATE_ROW, DATE_LINE_END_COLUMN - date_length, normal);
 }
 
+void put_record_text(Popup& p, const TaskRecord& record, int offset, int row, int column,
+                     std::uint8_t attribute) {
+  char text[RECORD_SIZE + 1];
+  int length = 0;
+  while (offset + length < RECORD_SIZE && record.bytes[offset + length] != '\0') {
+    text[length] = record.bytes[offset + length];
+    ++length;
+  }
+  text[length] = '\0';
+  put_text(p.screen, text, row, column, attribute);
+}
+
 void draw_task_row(Popup& p, const TaskRecord& record, int row) {
   static constexpr int starts_of_texts[] = {0, 2, 3, 4, 6};  // the fields that begin a text
   const std::uint8_t normal = p.v.settings.normal_attribute;
   for (int field : starts_of_texts)
-    put_text(p.screen, record.text(field_offset[field]), row, field_first_column[field], normal);
+    put_record_text(p, record, field_offset[field], row, field_first_column[field], normal);
   draw_rules(p, row);
 }
 
@@ -59,8 +71,8 @@ void draw_list_row(Popup& p, int row, int position) {
 void unmark_description(Popup& p) {
   const EditorState& e = p.v.editor;
   if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
-  put_text(p.screen, e.task_at(e.marked_task).text(DESCRIPTION_OFFSET), e.marked_screen_row,
-           field_first_column[3], p.v.settings.normal_attribute);
+  put_record_text(p, e.task_at(e.marked_task), DESCRIPTION_OFFSET, e.marked_screen_row,
+                  field_first_column[3], p.v.settings.normal_attribute);
 }
 
 int show_message(Popup& p, const char* text) {

@@ -24,6 +24,11 @@ inline bool in_description_columns(int column) { return column >= 15 && column <
 
 // The weekday spelt out in spaced capitals and the long date, on row 1.
 void draw_date_line(Popup& p);
+// A record's text from a byte offset to its terminating zero. A record loaded
+// from a file keeps its bytes as they were, so a text without its zero runs on
+// into the next field, but never past the record's end.
+void put_record_text(Popup& p, const TaskRecord& record, int offset, int row, int column,
+                     std::uint8_t attribute);
 // One task's five texts at their columns and the row's two rules; the cells in
 // between are left as they are.
 void draw_task_row(Popup& p, const TaskRecord& record, int row);

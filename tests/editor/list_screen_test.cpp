@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "console/drawing.h"
 #include "popup_rig.h"
 #include "support/screen_text.h"
@@ -40,6 +42,22 @@ TEST_F(ListScreenTest, TaskRowWritesItsTextsAndRulesOnly) {
   draw_task_row(rig.popup, rig.editor().task_at(0), 9);
   EXPECT_EQ(row_text(rig.screen, 9),
             cp437_from_utf8("║~01/00~│~B2 ~~Task number 0                                   ~~00:00~│~12/00~║"));
+}
+
+// A loaded record keeps its bytes: texts without their zeros run on into the
+// next fields, but the drawing stops at the record's end (a record of its own
+// here, so that a read past it is caught).
+TEST_F(ListScreenTest, ATaskWithoutTerminatorsIsDrawnToTheRecordsEndOnly) {
+  auto record = std::make_unique<TaskRecord>();
+  record->bytes.fill('X');
+  fill_cells(rig.screen, '~', 9, 1, 78, 0);
+  draw_task_row(rig.popup, *record, 9);
+  // Column 1 was not written; 2-72 from the entered date's run, then each later
+  // text from its own column to the record's end; the rules at 8 and 71.
+  EXPECT_EQ(row_text(rig.screen, 9), cp437_from_utf8("║~") + std::string(6, 'X') +
+                                         cp437_from_utf8("│") + std::string(62, 'X') +
+                                         cp437_from_utf8("│") + std::string(7, 'X') +
+                                         cp437_from_utf8("║"));
 }
 
 TEST_F(ListScreenTest, ScrollingOneLineMovesOnlyTheWindowBelowTheTopRow) {
