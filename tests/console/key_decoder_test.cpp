@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,7 +41,7 @@ class Exact {
  public:
   explicit Exact(std::string_view bytes)
       : data_(std::make_unique<char[]>(bytes.size())), size_(bytes.size()) {
-    std::copy(bytes.begin(), bytes.end(), data_.get());
+    if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
   }
   std::string_view view(std::size_t length) const { return {data_.get(), length}; }
   std::string_view view() const { return view(size_); }

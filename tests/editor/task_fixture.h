@@ -1,6 +1,7 @@
 // Lists of recognisable tasks for drawing tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,8 +28,9 @@ inline void fill_tasks(EditorState& e, int count) {
     record.bytes.fill('\0');
     std::snprintf(record.text(ENTERED_DATE_OFFSET), 6, "01/%02d", position % 100);
     std::memcpy(record.text(PRIORITY_OFFSET), "B2 ", 3);
-    std::memcpy(record.text(DESCRIPTION_OFFSET), task_description(position).data(),
-                DESCRIPTION_LENGTH);
+    const std::string description = task_description(position);
+    std::memcpy(record.text(DESCRIPTION_OFFSET), description.data(),
+                std::min<std::size_t>(description.size(), DESCRIPTION_LENGTH));
     std::snprintf(record.text(TIME_OFFSET), 6, "00:%02d", position % 60);
     std::snprintf(record.text(DUE_DATE_OFFSET), 6, "12/%02d", position % 100);
   }
