@@ -7,12 +7,15 @@
 
 namespace velmo {
 
+std::string runtime_directory_path(const char* xdg_runtime_dir, uid_t uid) {
+  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] != '\0')
+    return std::string(xdg_runtime_dir) + "/velmo";
+  return "/tmp/velmo-" + std::to_string(uid);
+}
+
 RuntimeDirectory prepare_runtime_directory(const char* xdg_runtime_dir, uid_t uid) {
   RuntimeDirectory result;
-  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] != '\0')
-    result.path = std::string(xdg_runtime_dir) + "/velmo";
-  else
-    result.path = "/tmp/velmo-" + std::to_string(uid);
+  result.path = runtime_directory_path(xdg_runtime_dir, uid);
 
   if (::mkdir(result.path.c_str(), 0700) == 0) {
     ::chmod(result.path.c_str(), 0700);  // whatever the umask made of it

@@ -62,10 +62,10 @@ TEST_F(RuntimeDirTest, RefusesADirectoryOfAnotherUser) {
   EXPECT_NE(result.error.find("another user"), std::string::npos) << result.error;
 }
 
-TEST_F(RuntimeDirTest, WithoutXdgRuntimeDirUsesTmp) {
-  RuntimeDirectory result = prepare_runtime_directory(nullptr, ::getuid());
-  EXPECT_EQ(result.path, "/tmp/velmo-" + std::to_string(::getuid()));
-  EXPECT_EQ(prepare_runtime_directory("", ::getuid()).path, result.path);
+TEST(RuntimeDirPath, WithoutXdgRuntimeDirItIsInTmp) {
+  EXPECT_EQ(runtime_directory_path(nullptr, 1234), "/tmp/velmo-1234");
+  EXPECT_EQ(runtime_directory_path("", 1234), "/tmp/velmo-1234");
+  EXPECT_EQ(runtime_directory_path("/run/user/1234", 1234), "/run/user/1234/velmo");
 }
 
 }  // namespace
