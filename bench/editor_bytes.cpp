@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "popup_fixture.h"
 #include "commands/commands.h"
 #include "console/renderer.h"
 #include "editor/key_loop.h"
@@ -37,20 +38,6 @@ class QueuedKeys final : public KeySource {
     return key;
   }
   KeyStroke peek_key() override { return keys.empty() ? KeyStroke{} : keys.front(); }
-};
-
-class DayClock final : public Clock {
- public:
-  void date(int& y, int& m, int& d) override { y = 1986, m = 12, d = 21; }
-  void time(int& h, int& m, int& s, int& c) override { h = 9, m = 5, s = 0, c = 0; }
-};
-
-class IdleKernel final : public Kernel {
- public:
-  void resume_interrupted() override {}
-  void resume_with_hotkey() override {}
-  void install_error_handler() override {}
-  void remove_error_handler() override {}
 };
 
 constexpr TerminalSize SIZE{25, 80};

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "popup_fixture.h"
 #include "commands/commands.h"
 #include "editor/popup.h"
 #include "io/host_file_store.h"
@@ -42,20 +43,6 @@ class NoKeys final : public KeySource {
     std::exit(2);
   }
   KeyStroke peek_key() override { return {}; }
-};
-
-class DayClock final : public Clock {
- public:
-  void date(int& y, int& m, int& d) override { y = 1986, m = 12, d = 21; }
-  void time(int& h, int& m, int& s, int& c) override { h = 9, m = 5, s = 0, c = 0; }
-};
-
-class IdleKernel final : public Kernel {
- public:
-  void resume_interrupted() override {}
-  void resume_with_hotkey() override {}
-  void install_error_handler() override {}
-  void remove_error_handler() override {}
 };
 
 struct Scratch {

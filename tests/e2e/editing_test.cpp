@@ -7,18 +7,6 @@
 namespace velmo::testing {
 namespace {
 
-// Keys as a terminal sends them (the tty's erase character is DEL, so
-// Backspace is 7F; Ctrl-Enter is LF).
-constexpr char CTRL_ENTER[] = "\n";
-constexpr char DOWN[] = "\x1b[B";
-constexpr char RIGHT[] = "\x1b[C";
-constexpr char HOME[] = "\x1b[H";
-constexpr char TAB[] = "\t";
-constexpr char INS[] = "\x1b[2~";
-constexpr char F4[] = "\x1bOS";
-constexpr char F6[] = "\x1b[17~";
-constexpr char CTRL_C[] = "\x03";
-
 // A task row as the list draws it.
 std::string task_row(const std::string& entered, const char* priority, std::string description,
                      const char* time, const std::string& due) {

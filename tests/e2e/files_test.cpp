@@ -8,17 +8,6 @@
 namespace velmo::testing {
 namespace {
 
-// Keys as a terminal sends them (the tty's erase character is DEL, so
-// Ctrl-Bksp is ^H).
-constexpr char CTRL_ENTER[] = "\n";
-constexpr char CTRL_BKSP[] = "\x08";
-constexpr char ENTER[] = "\r";
-constexpr char F3[] = "\x1bOR";
-constexpr char F5[] = "\x1b[15~";
-constexpr char F9[] = "\x1b[20~";
-constexpr char F10[] = "\x1b[21~";
-constexpr char SHIFT_F10[] = "\x1b[21;2~";
-
 std::string message_text(const PtyHarness& h) {
   std::string text = h.row_text(21, 14, 53);
   return text.substr(0, text.find_last_not_of(' ') + 1);

@@ -10,8 +10,6 @@
 namespace velmo::testing {
 namespace {
 
-constexpr char F8[] = "\x1b[19~";
-
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
 // The report of the first pop-up's list (the default task alone), today.

@@ -14,8 +14,27 @@ namespace velmo::testing {
 
 using namespace std::chrono_literals;
 
+// Keys as an xterm sends them; the tty's erase character is DEL, so Bksp is 7F
+// and Ctrl-Bksp ^H.
 inline constexpr char ALT_T[] = "\x1bt";
 inline constexpr char ESC[] = "\x1b";
+inline constexpr char ENTER[] = "\r";
+inline constexpr char CTRL_ENTER[] = "\n";
+inline constexpr char CTRL_BKSP[] = "\x08";
+inline constexpr char CTRL_C[] = "\x03";
+inline constexpr char TAB[] = "\t";
+inline constexpr char DOWN[] = "\x1b[B";
+inline constexpr char RIGHT[] = "\x1b[C";
+inline constexpr char HOME[] = "\x1b[H";
+inline constexpr char INS[] = "\x1b[2~";
+inline constexpr char F3[] = "\x1bOR";
+inline constexpr char F4[] = "\x1bOS";
+inline constexpr char F5[] = "\x1b[15~";
+inline constexpr char F6[] = "\x1b[17~";
+inline constexpr char F8[] = "\x1b[19~";
+inline constexpr char F9[] = "\x1b[20~";
+inline constexpr char F10[] = "\x1b[21~";
+inline constexpr char SHIFT_F10[] = "\x1b[21;2~";
 
 inline constexpr char BANNER_TOP[] = "╔══════════════ ZEF VELMO! ══════════════╗";
 inline constexpr char BANNER_MIDDLE[] = "║                                        ║";

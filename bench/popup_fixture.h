@@ -1,0 +1,24 @@
+// What the in-process benchmarks run a pop-up on: a fixed day and a kernel
+// that has nothing to hand back to.
+#pragma once
+
+#include "console/clock.h"
+#include "editor/popup.h"
+
+namespace velmo::bench {
+
+class DayClock final : public Clock {
+ public:
+  void date(int& y, int& m, int& d) override { y = 1986, m = 12, d = 21; }
+  void time(int& h, int& m, int& s, int& c) override { h = 9, m = 5, s = 0, c = 0; }
+};
+
+class IdleKernel final : public Kernel {
+ public:
+  void resume_interrupted() override {}
+  void resume_with_hotkey() override {}
+  void install_error_handler() override {}
+  void remove_error_handler() override {}
+};
+
+}  // namespace velmo::bench
