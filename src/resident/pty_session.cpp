@@ -26,7 +26,8 @@ std::vector<std::string> command_or_shell(const std::vector<std::string>& argv) 
 
 [[noreturn]] void exec_command(const std::vector<std::string>& words, const std::string& kit_chain) {
   ::setenv(KIT_VARIABLE, kit_chain.c_str(), 1);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD, SIGPIPE, SIGTSTP})
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD, SIGPIPE, SIGXFSZ,
+                  SIGTSTP})
     ::signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);

@@ -26,6 +26,9 @@ sigset_t install_signal_handlers() {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // A save past the file-size limit must come back as a short write, which SAVE
+  // reports, rather than end velmo with the terminal left raw.
+  ::signal(SIGXFSZ, SIG_IGN);
 
   sigset_t blocked, previous;
   sigemptyset(&blocked);
