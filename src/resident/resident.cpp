@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "resident/caller_terminal.h"
 #include "resident/pty_session.h"
 #include "resident/resident_host.h"
 #include "resident/signals.h"
@@ -46,6 +47,8 @@ int install_resident(VelmoState& state, const std::vector<std::string>& command,
     std::fprintf(stderr, "velmo: %s\n", session.error.c_str());
     return 1;
   }
+  listener.check_callers_with(callers_on_terminal(pty_slave_device(session.master.get()),
+                                                  runtime_directory));
   RawModeGuard raw(STDIN_FILENO);
   ResidentHost host(state, std::move(session.master), session.child, listener,
                     settings.c_cc[VERASE], terminal, wait_mask);

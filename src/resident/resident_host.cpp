@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "io/host_printer.h"
 #include "resident/error_box.h"
@@ -109,21 +110,30 @@ int ResidentHost::pump_timeout() const {
 // The main thread's wait: keys, keys to hand on, queries, signals, and the relay
 // threads' news. COMMAND's output is the relay threads' business.
 void ResidentHost::pump(int timeout_ms) {
-  pollfd fds[4];
+  pollfd fds[4 + KIT_MAX_CONNECTIONS];
   fds[0] = {TERMINAL_IN, static_cast<short>(terminal_closed_ ? 0 : POLLIN), 0};
   bool keys_waiting = !master_closed_ && !to_command_.empty();
   fds[1] = {keys_waiting ? master_.get() : -1, POLLOUT, 0};
   fds[2] = {listener_.fd(), POLLIN, 0};
   fds[3] = {wake_.read.get(), POLLIN, 0};
+  // The queries being served share the wait, each at its own pace.
+  KitPollSlots queries(fds + 4, KIT_MAX_CONNECTIONS);
+  listener_.fill_poll(queries);
+  int query_timeout = listener_.timeout_ms();
+  if (query_timeout >= 0 && (timeout_ms < 0 || query_timeout < timeout_ms)) timeout_ms = query_timeout;
 
   timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  int ready = ::ppoll(fds, 4, timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
+  int ready = ::ppoll(fds, std::size(fds), timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
   handle_signals();
-  if (ready <= 0) return;
+  if (ready <= 0) {
+    for (pollfd& slot : queries) slot.revents = 0;
+    listener_.serve(0, queries);  // still drops the queries past their deadline
+    return;
+  }
   if (fds[3].revents & POLLIN) handle_wake();
   if (fds[1].revents & POLLOUT) write_command_input();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) read_terminal();
-  if (fds[2].revents & POLLIN) listener_.answer_one();
+  listener_.serve(fds[2].revents, queries);
 }
 
 void ResidentHost::handle_wake() {

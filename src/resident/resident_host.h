@@ -15,7 +15,7 @@
 #include "io/host_file_store.h"
 #include "io/printer_sink.h"
 #include "resident/command_screen.h"
-#include "resident/kit_protocol.h"
+#include "resident/kit_listener.h"
 #include "resident/output_relay.h"
 #include "resident/unique_fd.h"
 
