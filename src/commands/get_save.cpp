@@ -117,6 +117,7 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
   e.cursor_column = field_first_column[3];
   e.redraw_flags |= redraw_list | redraw_status;
   e.list_file_state = LIST_LOADED;
+  list_file_bytes(e, p.v.list_on_file);
 }
 
 LoadResult load_path(Popup& p) {
@@ -157,28 +158,20 @@ void get_from_path(Popup& p, bool refused) {
   }
 }
 
-// Held tasks first, then the list in display order: the whole list goes to
-// the host at the close, in one piece.
+// The whole list goes to the host at the close, in one piece.
 bool write_list_file(Popup& p) {
   const char* path = text_buffer(p);
   if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return false;
   if (file_replace(p, path) != 0) return false;
-  const EditorState& e = p.v.editor;
-  std::array<char, LIST_RECORD_SIZE> record;
-  auto write_task = [&](int position) {
-    record_from_task(e.task_at(position), record);
-    return file_write(p, record.data(), LIST_RECORD_SIZE) == 0;
-  };
-  bool written = true;
-  for (int position = e.held_start; written && position < TABLE_ROWS; ++position)
-    written = write_task(position);
-  for (int position = 0; written && position < e.task_count; ++position)
-    written = write_task(position);
-  if (!written) {
+  ListBytes list;
+  list_file_bytes(p.v.editor, list);
+  if (file_write(p, list.bytes.data(), static_cast<std::uint16_t>(list.size)) != 0) {
     file_discard(p);
     return false;
   }
-  return file_close(p) == 0;
+  if (file_close(p) != 0) return false;
+  p.v.list_on_file = list;
+  return true;
 }
 
 bool from_leaving(const Popup& p) {

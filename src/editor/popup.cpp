@@ -23,7 +23,10 @@ void start_popup(Popup& p) {
   EditorState& e = p.v.editor;
   p.ended = false;
   get_date(p.clock, e.current_year, e.current_month, e.current_day);
-  if (e.table_size == 0) set_up_first_use(e);
+  if (e.table_size == 0) {
+    set_up_first_use(e);
+    list_file_bytes(e, p.v.list_on_file);
+  }
   swap_window(p.screen, p.v.screen_form, 0, 0);
   set_cursor_shape(p.screen, e.insert_mode);
   p.kernel.install_error_handler();

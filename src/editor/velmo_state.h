@@ -5,6 +5,7 @@
 
 #include "commands/help_screen.h"
 #include "console/window.h"
+#include "editor/list_bytes.h"
 #include "editor/screen_form.h"
 #include "editor/settings.h"
 #include "editor/task_table.h"
@@ -17,6 +18,7 @@ namespace velmo {
 struct VelmoState {
   Settings settings;
   EditorState editor;
+  ListBytes list_on_file;  // the list as last loaded, saved or set up: what counts as unsaved
   ScreenForm screen_form = make_screen_form(0x07);
   WindowImage<1, 54> message_save_area{};
   HelpImage help_image = make_help_image(0x07);

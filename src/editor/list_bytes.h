@@ -1,0 +1,29 @@
+// The list as a list file holds it: what SAVE writes, what the rescue writes,
+// and what tells whether the list in memory is still the one on file.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "editor/task_table.h"
+#include "io/list_record.h"
+
+namespace velmo {
+
+inline constexpr int LIST_BYTES_MAX = TABLE_ROWS * LIST_RECORD_SIZE;
+
+struct ListBytes {
+  std::array<char, LIST_BYTES_MAX> bytes{};
+  int size = 0;
+  std::span<const char> view() const { return {bytes.data(), static_cast<std::size_t>(size)}; }
+};
+
+// Held tasks first, then the list in display order, each behind its separator.
+void list_file_bytes(const EditorState& e, ListBytes& out);
+
+// The list differs from the one last loaded, saved or set up. Answering N to
+// "Save changes?" lowers list_modified but keeps such a difference. A table
+// never set up holds no list at all.
+bool list_unsaved(const EditorState& e, const ListBytes& on_file);
+
+}  // namespace velmo
