@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "resident/caller_terminal.h"
+#include "resident/crash_restore.h"
 #include "resident/pty_session.h"
 #include "resident/resident_host.h"
 #include "resident/signals.h"
@@ -25,15 +26,19 @@ TerminalSize terminal_size(int fd, winsize& size) {
   return {size.ws_row, size.ws_col};
 }
 
-}  // namespace
+// What the resident copy leaves behind once everything it holds is closed.
+struct ResidencyEnd {
+  int exit_status = 1;
+  int signal = 0;
+};
 
-int install_resident(VelmoState& state, const std::vector<std::string>& command,
-                     const std::string& runtime_directory) {
+ResidencyEnd run_resident(VelmoState& state, const std::vector<std::string>& command,
+                          const std::string& runtime_directory) {
   std::string socket_path = runtime_directory + "/kit-" + std::to_string(::getpid()) + ".sock";
   KitListener listener(socket_path, state.settings.hotkey_scan_code, PROGRAM_NAME);
   if (!listener.listening()) {
     std::fprintf(stderr, "velmo: %s\n", listener.error().c_str());
-    return 1;
+    return {};
   }
   termios settings{};
   ::tcgetattr(STDIN_FILENO, &settings);
@@ -45,14 +50,31 @@ int install_resident(VelmoState& state, const std::vector<std::string>& command,
                                      extend_kit_chain(socket_path, std::getenv(KIT_VARIABLE)));
   if (!session.error.empty()) {
     std::fprintf(stderr, "velmo: %s\n", session.error.c_str());
-    return 1;
+    return {};
   }
   listener.check_callers_with(callers_on_terminal(pty_slave_device(session.master.get()),
                                                   runtime_directory));
   RawModeGuard raw(STDIN_FILENO);
+  if (raw.active()) remember_terminal_for_crash(STDIN_FILENO, STDOUT_FILENO, raw.original());
   ResidentHost host(state, std::move(session.master), session.child, listener,
                     settings.c_cc[VERASE], terminal, wait_mask);
-  return host.run();
+  ResidencyEnd end{host.run(), host.ending_signal()};
+  raw.restore();
+  forget_terminal_for_crash();
+  // Where the rescued list went belongs on the terminal the user is back at.
+  std::string said = rescue_message(host.rescue_report());
+  if (!said.empty() && !host.terminal_closed()) std::fputs(said.c_str(), stderr);
+  return end;
+}
+
+}  // namespace
+
+int install_resident(VelmoState& state, const std::vector<std::string>& command,
+                     const std::string& runtime_directory) {
+  install_crash_handlers();
+  ResidencyEnd end = run_resident(state, command, runtime_directory);
+  if (end.signal != 0) end_by_signal(end.signal);
+  return end.exit_status;
 }
 
 }  // namespace velmo

@@ -12,10 +12,12 @@
 
 #include "io/host_printer.h"
 #include "resident/error_box.h"
+#include "resident/crash_restore.h"
 #include "resident/foreground_directory.h"
 #include "resident/hotkey_encoder.h"
 #include "resident/pty_session.h"
 #include "resident/signals.h"
+#include "resident/terminal_reset.h"
 
 namespace velmo {
 
@@ -26,6 +28,10 @@ constexpr int PEEK_WAIT_MS = 1;
 // After COMMAND has ended, its last output is waited for this long at most (a
 // background job may keep the terminal open for ever).
 constexpr int LAST_OUTPUT_WAIT_MS = 500;
+// A COMMAND that ignores its hang-up (and the end of its input) is waited for
+// this long; then velmo ends without it.
+constexpr int HANG_UP_WAIT_MS = 2000;
+constexpr int HANG_UP_POLL_MS = 10;
 
 const int TERMINAL_IN = STDIN_FILENO;
 const int TERMINAL_OUT = STDOUT_FILENO;
@@ -73,7 +79,7 @@ ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
 
 int ResidentHost::run() {
   relay_.start();  // the threads inherit the blocked signals: only this one takes them
-  while (!terminal_closed_) {
+  while (!ending()) {
     if (child_exited_ && !popup_active_) {
       wait_for_last_output();
       break;
@@ -81,14 +87,39 @@ int ResidentHost::run() {
     pump(pump_timeout());
     relay_input();
   }
-  relay_.stop();
-  if (!child_exited_ && child_ > 0) {
-    ::kill(child_, SIGHUP);
-    int status = 0;
-    ::waitpid(child_, &status, 0);
-    exit_status_ = exit_status_of(status);
-  }
+  end_residency();
   return exit_status_;
+}
+
+// The rescue comes first: whatever happens to velmo after it, the list is on
+// disk. The relay threads stop before the master closes under them.
+void ResidentHost::end_residency() {
+  rescue_ = rescue_unsaved_list(state_, RescuePlace::from_environment());
+  relay_.stop();
+  const bool command_running = !child_exited_;
+  std::string reset = outer_terminal_reset(command_screen_.modes(), command_running);
+  if (!terminal_closed_) write_terminal(reset);
+  hang_up_command();
+}
+
+// Closing the master ends COMMAND's input; SIGHUP is the terminal's hang-up.
+// Neither can make velmo wait for ever.
+void ResidentHost::hang_up_command() {
+  master_closed_ = true;
+  master_.reset();
+  if (child_exited_ || child_ <= 0) return;
+  ::kill(child_, SIGHUP);
+  auto deadline = Clock::now() + std::chrono::milliseconds(HANG_UP_WAIT_MS);
+  int status = 0;
+  while (::waitpid(child_, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      exit_status_ = 128 + SIGHUP;
+      return;
+    }
+    ::usleep(HANG_UP_POLL_MS * 1000);
+  }
+  exit_status_ = exit_status_of(status);
+  child_exited_ = true;
 }
 
 void ResidentHost::wait_for_last_output() {
@@ -151,7 +182,7 @@ void ResidentHost::handle_signals() {
   SignalFlags flags = take_signal_flags();
   if (flags.resized) resize_from_terminal();
   if (flags.child_changed) reap_child();
-  if (flags.terminate) terminal_closed_ = true;
+  if (flags.terminate != 0 && end_signal_ == 0) end_signal_ = flags.terminate;
 }
 
 void ResidentHost::resize_from_terminal() {
@@ -232,6 +263,7 @@ void ResidentHost::relay_input() {
 
 void ResidentHost::open_popup() {
   popup_active_ = true;
+  note_popup_shown(true);
   peeked_ = false;
   SystemClock clock;
   Popup popup{state_, screen_, *this, clock, *this};
@@ -242,7 +274,6 @@ void ResidentHost::open_popup() {
     run_popup(popup);
   } catch (const TerminalGone&) {
     // Ended by a signal or a hang-up: put the terminal back where it still listens.
-    terminal_closed_ = true;
     if (screen_.screen_saved) {
       restore_screen_state();
       screen_.screen_saved = false;
@@ -251,6 +282,7 @@ void ResidentHost::open_popup() {
   end_kept_output();
   popup_ = nullptr;
   popup_active_ = false;
+  note_popup_shown(false);
   peeked_ = false;
   input_partial_ = false;
   if (pass_key_pending_) {
@@ -296,7 +328,7 @@ void ResidentHost::resume_with_hotkey() {
 KeyStroke ResidentHost::next_key() {
   KeyStroke key;
   while (!decode_popup_key(key, true)) {
-    if (terminal_closed_) throw TerminalGone{};
+    if (ending()) throw TerminalGone{};
     flush_frame();
     pump(pump_timeout());
   }
@@ -309,10 +341,10 @@ KeyStroke ResidentHost::next_key() {
 KeyStroke ResidentHost::peek_key() {
   KeyStroke key;
   if (decode_popup_key(key, false)) return key;
-  if (terminal_closed_) throw TerminalGone{};
+  if (ending()) throw TerminalGone{};
   flush_frame();
   pump(std::max(pump_timeout(), PEEK_WAIT_MS));
-  if (terminal_closed_) throw TerminalGone{};
+  if (ending()) throw TerminalGone{};
   return decode_popup_key(key, false) ? key : KeyStroke{};
 }
 

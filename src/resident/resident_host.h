@@ -17,19 +17,26 @@
 #include "resident/command_screen.h"
 #include "resident/kit_listener.h"
 #include "resident/output_relay.h"
+#include "resident/rescue.h"
 #include "resident/unique_fd.h"
 
 namespace velmo {
 
-struct TerminalGone {};  // thrown through the pop-up when the outer terminal hangs up
+struct TerminalGone {};  // thrown through the pop-up when velmo must end: a signal, a hang-up
 
 class ResidentHost final : public Kernel, public KeySource, public ScreenStateHooks {
  public:
   ResidentHost(VelmoState& state, UniqueFd master, pid_t child, KitListener& listener,
                std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask);
 
-  // Relays until COMMAND has ended; returns its exit status.
+  // Relays until COMMAND has ended, the outer terminal has gone or a signal
+  // ends velmo; then rescues unsaved changes, gives the terminal its modes
+  // back and hangs COMMAND up. Returns COMMAND's exit status.
   int run();
+  // The signal that ended velmo, 0 for none.
+  int ending_signal() const { return end_signal_; }
+  bool terminal_closed() const { return terminal_closed_; }
+  const RescueReport& rescue_report() const { return rescue_; }
 
   // Kernel
   void resume_interrupted() override;
@@ -63,6 +70,9 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   void flush_frame();
   void write_terminal(std::string_view bytes);  // only inside relay_.exclusive
   void wait_for_last_output();
+  bool ending() const { return terminal_closed_ || end_signal_ != 0; }
+  void end_residency();
+  void hang_up_command();
 
   VelmoState& state_;
   sigset_t wait_mask_;
@@ -73,6 +83,8 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   bool child_exited_ = false;
   bool terminal_closed_ = false;
   bool master_closed_ = false;
+  int end_signal_ = 0;
+  RescueReport rescue_;
 
   Screen screen_;
   Renderer renderer_;

@@ -13,8 +13,11 @@ RawModeGuard::RawModeGuard(int fd) : fd_(fd) {
   active_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
 }
 
-RawModeGuard::~RawModeGuard() {
+RawModeGuard::~RawModeGuard() { restore(); }
+
+void RawModeGuard::restore() {
   if (active_) ::tcsetattr(fd_, TCSADRAIN, &original_);
+  active_ = false;
 }
 
 }  // namespace velmo

@@ -12,6 +12,8 @@ class RawModeGuard {
   RawModeGuard(const RawModeGuard&) = delete;
   RawModeGuard& operator=(const RawModeGuard&) = delete;
 
+  // Puts the settings back now rather than at the end of the scope.
+  void restore();
   bool active() const { return active_; }
   const termios& original() const { return original_; }
 

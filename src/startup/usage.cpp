@@ -26,6 +26,13 @@ std::string usage_text() {
          "  VELMO_PRINTER  where PRINT goes: a file or device to append to, or |COMMAND\n"
          "                 to pipe the report into (default: |lp)\n"
          "  VELMO_DRIVE_X  the directory that drive letter X: stands for in file names\n"
+         "  XDG_STATE_HOME where unsaved changes are rescued (see below)\n"
+         "\n"
+         "When velmo ends (COMMAND's exit, a signal, the terminal going away) with\n"
+         "a list that differs from the one last loaded or saved, it first writes the\n"
+         "list to a new file in $XDG_STATE_HOME/velmo/ (default ~/.local/state/velmo/),\n"
+         "named after the list file and the time, e.g. THINGS-20261224-0905.2DO,\n"
+         "and says where.\n"
          "\n"
          "Exit status: that of COMMAND; 0 when a copy with the same hotkey is already\n"
          "installed, and after --help or --version; 1 when velmo cannot start.\n";

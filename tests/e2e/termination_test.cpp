@@ -1,28 +1,323 @@
-// velmo told to stop while the list is open gives the terminal back as it found it.
+// Every way velmo ends: a signal, COMMAND's exit, the terminal going away. The
+// outer terminal gets its settings back, and a list with unsaved changes is
+// rescued byte for byte as SAVE writes it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <regex>
 
 #include "velmo_session.h"
 
 namespace velmo::testing {
 namespace {
 
-TEST(Termination, ATermSignalWhileTheListIsOpenPutsTheShellScreenBack) {
-  VelmoSession session;
-  auto h = session.start_shell();
-  ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
-  h->send("echo before");
-  ASSERT_TRUE(h->wait_for_text("$ echo before")) << h->screen_dump();
-  h->send(ALT_T);
-  ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();
-  ASSERT_TRUE(h->modes().alternate_screen);
+constexpr char TWO_TASKS[] = "THINGS.2DO     2 Tasks      Press F1 for Help.";
 
-  ::kill(h->pid(), SIGTERM);
-  auto status = h->wait_exit();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_FALSE(h->modes().alternate_screen) << "the list was left on the screen";
-  EXPECT_TRUE(h->screen_contains("$ echo before")) << h->screen_dump();
-  EXPECT_FALSE(h->screen_contains("Things To Do")) << h->screen_dump();
+std::string message_text(const PtyHarness& h) {
+  std::string text = h.row_text(21, 14, 53);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+std::vector<std::string> files_in(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(directory.c_str())) {
+    while (dirent* entry = ::readdir(d))
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+// velmo around bash, with the list popped up and changed the same way each time.
+struct Resident {
+  VelmoSession session;
+  std::unique_ptr<PtyHarness> h;
+
+  void start(std::vector<std::string> args = bash_command()) {
+    h = session.start(std::move(args));
+    ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
+  }
+  void wait_for_message(std::string_view keys, const std::string& message) {
+    h->send(keys);
+    ASSERT_TRUE(h->wait_for([&](const PtyHarness& p) { return message_text(p) == message; }))
+        << "waiting for \"" << message << "\"\n" << h->screen_dump();
+  }
+  void pop_up() {
+    h->send(ALT_T);
+    ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();
+  }
+  void change_the_list() {
+    ASSERT_NO_FATAL_FAILURE(pop_up());
+    h->send(CTRL_ENTER);
+    ASSERT_NO_FATAL_FAILURE(wait_for_message("Buy milk", TWO_TASKS));
+    ASSERT_TRUE(h->wait_for_row(5, "Buy milk")) << h->screen_dump();
+  }
+  // Esc, and N to "Save changes?": the changes stay in memory only.
+  void leave_without_saving() {
+    ASSERT_NO_FATAL_FAILURE(wait_for_message(ESC, "Save changes? [Y/N]"));
+    h->send("n");
+    ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
+  }
+  std::string rescue_dir() const { return session.state_dir() + "/velmo"; }
+};
+
+// What SAVE writes for the changed list, from a session of its own.
+std::string saved_changed_list() {
+  Resident saver;
+  saver.start();
+  saver.change_the_list();
+  saver.h->send(SHIFT_F10);
+  const std::string path = saver.session.dir() / "THINGS.2DO";
+  EXPECT_TRUE(saver.h->wait_for([&](const PtyHarness&) { return read_file_bytes(path).size() == 146; }))
+      << saver.h->screen_dump();
+  return read_file_bytes(path);
+}
+
+// ------------------------------------------------------- the terminal's settings
+
+struct SignalCase {
+  int signal;
+  bool popup_open;
+};
+
+std::string case_name(const ::testing::TestParamInfo<SignalCase>& info) {
+  std::string name = sigabbrev_np(info.param.signal) != nullptr
+                         ? sigabbrev_np(info.param.signal)
+                         : "RT" + std::to_string(info.param.signal);
+  return name + (info.param.popup_open ? "_ListOpen" : "_AtThePrompt");
+}
+
+struct EndingSignal : ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndingSignal, PutsTheOuterTerminalBackAndEndsAsTheSignalWould) {
+  const SignalCase c = GetParam();
+  Resident r;
+  ASSERT_NO_FATAL_FAILURE(r.start());
+  ASSERT_FALSE(same_settings(r.h->terminal_settings(), r.h->initial_terminal_settings()))
+      << "velmo should have the terminal in raw mode";
+  if (c.popup_open) {
+    ASSERT_NO_FATAL_FAILURE(r.pop_up());
+  }
+
+  ::kill(r.h->pid(), c.signal);
+  auto status = r.h->wait_exit();
+  ASSERT_TRUE(status.has_value()) << "velmo did not end\n" << r.h->screen_dump();
+  EXPECT_EQ(*status, 128 + c.signal);
+  EXPECT_TRUE(same_settings(r.h->terminal_settings(), r.h->initial_terminal_settings()))
+      << "the terminal was left in velmo's raw mode";
+  EXPECT_FALSE(r.h->modes().alternate_screen) << r.h->screen_dump();
+  EXPECT_TRUE(r.h->cursor().visible);
+  EXPECT_FALSE(r.h->screen_contains("Things To Do")) << r.h->screen_dump();
+  EXPECT_TRUE(files_in(r.rescue_dir()).empty()) << "nothing was changed, nothing to rescue";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignal,
+    ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGQUIT, false},
+                      SignalCase{SIGUSR1, false}, SignalCase{SIGUSR2, false},
+                      SignalCase{SIGALRM, false}, SignalCase{SIGTERM, false},
+                      SignalCase{SIGHUP, false}, SignalCase{SIGXCPU, false},
+                      SignalCase{SIGVTALRM, false}, SignalCase{SIGPROF, false},
+                      SignalCase{SIGIO, false}, SignalCase{SIGPWR, false},
+                      SignalCase{SIGSTKFLT, false}, SignalCase{SIGRTMIN, false},
+                      SignalCase{SIGRTMAX, false}, SignalCase{SIGINT, true},
+                      SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true},
+                      SignalCase{SIGUSR1, true}),
+    case_name);
+
+// A crash cannot rescue or hang up, but the terminal still gets its settings,
+// its main screen and its cursor back. (Under the sanitizers their report
+// ends velmo instead of the signal itself.)
+TEST(Termination, ACrashWithTheListOpenStillGivesTheTerminalBack) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    Resident r;
+    ASSERT_NO_FATAL_FAILURE(r.start());
+    ASSERT_NO_FATAL_FAILURE(r.pop_up());
+    ::kill(r.h->pid(), sig);
+    auto status = r.h->wait_exit();
+    ASSERT_TRUE(status.has_value()) << r.h->screen_dump();
+    EXPECT_NE(*status, 0);
+    EXPECT_TRUE(same_settings(r.h->terminal_settings(), r.h->initial_terminal_settings()));
+    EXPECT_FALSE(r.h->modes().alternate_screen) << r.h->screen_dump();
+    EXPECT_TRUE(r.h->cursor().visible);
+  }
+}
+
+TEST(Termination, IgnoredSignalsLeaveVelmoRunning) {
+  Resident r;
+  ASSERT_NO_FATAL_FAILURE(r.start());
+  for (int sig : {SIGXFSZ, SIGPIPE, SIGURG}) ::kill(r.h->pid(), sig);
+  r.h->send("echo still $((1+1))\r");
+  ASSERT_TRUE(r.h->wait_for_text("still 2")) << r.h->screen_dump();
+  ASSERT_TRUE(wait_for_prompt(*r.h)) << r.h->screen_dump();
+  EXPECT_FALSE(r.h->wait_exit(200ms).has_value()) << "velmo ended";
+}
+
+TEST(Termination, ATermSignalWhileTheListIsOpenPutsTheShellScreenBack) {
+  Resident r;
+  ASSERT_NO_FATAL_FAILURE(r.start());
+  r.h->send("echo before\r");
+  ASSERT_TRUE(r.h->wait_for_text("$ echo before")) << r.h->screen_dump();
+  ASSERT_TRUE(wait_for_prompt(*r.h)) << r.h->screen_dump();
+  ASSERT_NO_FATAL_FAILURE(r.pop_up());
+  ASSERT_TRUE(r.h->modes().alternate_screen);
+
+  ::kill(r.h->pid(), SIGTERM);
+  ASSERT_TRUE(r.h->wait_exit().has_value());
+  EXPECT_FALSE(r.h->modes().alternate_screen) << "the list was left on the screen";
+  EXPECT_TRUE(r.h->screen_contains("$ echo before")) << r.h->screen_dump();
+  EXPECT_FALSE(r.h->screen_contains("Things To Do")) << r.h->screen_dump();
+}
+
+// A full-screen COMMAND's modes do not outlive velmo when velmo ends under it.
+TEST(Termination, ASignalUnderAFullScreenCommandTurnsItsModesOff) {
+  Resident r;
+  ASSERT_NO_FATAL_FAILURE(r.start());
+  r.h->send("printf '\\033[?1049h\\033[?1000h\\033[?2004h\\033[?25lFULL'; sleep 60\r");
+  ASSERT_TRUE(r.h->wait_for([](const PtyHarness& p) {
+    return p.modes().alternate_screen && p.screen_contains("FULL");
+  })) << r.h->screen_dump();
+  ::kill(r.h->pid(), SIGTERM);
+  ASSERT_TRUE(r.h->wait_exit().has_value());
+  EXPECT_EQ(r.h->modes(), ModeInfo{});
+  EXPECT_TRUE(r.h->cursor().visible);
+}
+
+// ------------------------------------------------------------------- rescue
+
+enum class Ending { Term, HangUpSignal, CommandExit, TerminalCloses };
+
+struct RescueCase {
+  const char* name;
+  Ending ending;
+  bool popup_open;  // else the changes were kept by answering N
+};
+
+struct Rescue : ::testing::TestWithParam<RescueCase> {};
+
+TEST_P(Rescue, WritesTheUnsavedListAsSaveWould) {
+  const RescueCase c = GetParam();
+  const std::string expected = saved_changed_list();
+  ASSERT_EQ(expected.size(), 146u);
+
+  Resident r;
+  ASSERT_NO_FATAL_FAILURE(r.start());
+  ASSERT_NO_FATAL_FAILURE(r.change_the_list());
+  if (!c.popup_open) {
+    ASSERT_NO_FATAL_FAILURE(r.leave_without_saving());
+  }
+  switch (c.ending) {
+    case Ending::Term: ::kill(r.h->pid(), SIGTERM); break;
+    case Ending::HangUpSignal: ::kill(r.h->pid(), SIGHUP); break;
+    case Ending::CommandExit: r.h->send("exit\r"); break;
+    case Ending::TerminalCloses: r.h->hang_up(); break;
+  }
+  ASSERT_TRUE(r.h->wait_exit().has_value()) << r.h->screen_dump();
+
+  const std::vector<std::string> names = files_in(r.rescue_dir());
+  ASSERT_EQ(names.size(), 1u) << "one rescued list in " << r.rescue_dir();
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(THINGS-\d{8}-\d{4}\.2DO)"))) << names[0];
+  const std::string path = r.rescue_dir() + "/" + names[0];
+  EXPECT_EQ(read_file_bytes(path), expected);
+  struct stat info {};
+  ASSERT_EQ(::stat(r.rescue_dir().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 077, 0u) << "the rescued list is the user's alone";
+  if (c.ending != Ending::TerminalCloses) {
+    EXPECT_TRUE(r.h->wait_for_text("rescued to")) << r.h->screen_dump();
+    EXPECT_NE(r.h->raw_output().find("rescued to " + path + "\r\n"), std::string::npos)
+        << r.h->screen_dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, Rescue,
+    ::testing::Values(RescueCase{"TermAfterN", Ending::Term, false},
+                      RescueCase{"TermWithTheListOpen", Ending::Term, true},
+                      RescueCase{"HupAfterN", Ending::HangUpSignal, false},
+                      RescueCase{"HupWithTheListOpen", Ending::HangUpSignal, true},
+                      RescueCase{"CommandExitAfterN", Ending::CommandExit, false},
+                      RescueCase{"TerminalClosesWithTheListOpen", Ending::TerminalCloses, true}),
+    [](const ::testing::TestParamInfo<RescueCase>& info) { return std::string(info.param.name); });
+
+// Nothing to lose, nothing written: a list as it was set up, saved, or changed
+// and changed back.
+TEST(Rescue, NoFileWhenNothingIsUnsaved) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed into the list before Esc
+    bool asked;        // Esc asks "Save changes?" (answered N)
+  };
+  const Case cases[] = {
+      {"untouched", "", false},
+      {"saved", std::string(CTRL_ENTER) + "Buy milk" + SHIFT_F10, false},
+      {"changed back", "x\x7f", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resident r;
+    ASSERT_NO_FATAL_FAILURE(r.start());
+    ASSERT_NO_FATAL_FAILURE(r.pop_up());
+    r.h->send(c.keys);
+    if (c.asked) {
+      ASSERT_NO_FATAL_FAILURE(r.leave_without_saving());
+    } else {
+      if (!c.keys.empty()) {
+        ASSERT_TRUE(r.h->wait_for([](const PtyHarness& p) { return message_text(p) == TWO_TASKS; }))
+            << r.h->screen_dump();
+      }
+      r.h->send(ESC);
+      ASSERT_TRUE(wait_for_prompt(*r.h)) << r.h->screen_dump();
+    }
+    ::kill(r.h->pid(), SIGTERM);
+    ASSERT_TRUE(r.h->wait_exit().has_value());
+    EXPECT_TRUE(files_in(r.rescue_dir()).empty());
+    EXPECT_FALSE(r.h->screen_contains("rescue")) << r.h->screen_dump();
+  }
+}
+
+// --------------------------------------------------------- the terminal goes
+
+// COMMANDs that ignore their hang-up: one still reads its input (and sees it
+// end), one never reads again. velmo ends within its bound either way.
+TEST(Termination, VelmoEndsSoonAfterItsTerminalClosesWhateverCommandDoes) {
+  struct Case {
+    const char* name;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"reads its input", "sys.stdin.read()"},
+      {"never reads", "time.sleep(30)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resident r;
+    const std::string pid_file = r.session.dir() / "command.pid";
+    const std::string program = std::string("import os,signal,sys,time\n") +
+                                "signal.signal(signal.SIGHUP, signal.SIG_IGN)\n"
+                                "open('" + pid_file + "','w').write(str(os.getpid()))\n"
+                                "print('ready', flush=True)\n" + c.script + "\n";
+    r.h = r.session.start({"--", "python3", "-c", program});
+    ASSERT_TRUE(r.h->wait_for_text("ready")) << r.h->screen_dump();
+    const auto closed = Clock::now();
+    r.h->hang_up();
+    EXPECT_TRUE(r.h->wait_exit(6s).has_value()) << "velmo waits for ever";
+    EXPECT_LT(Clock::now() - closed, 5s);
+    std::ifstream pid_in(pid_file);
+    int command_pid = 0;
+    if (pid_in >> command_pid && command_pid > 0) ::kill(command_pid, SIGKILL);
+  }
 }
 
 }  // namespace

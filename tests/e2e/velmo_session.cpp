@@ -24,6 +24,7 @@ PtyOptions VelmoSession::program_options(std::vector<std::string> argv, int rows
   options.environment = {
       {"HOME", dir_.path()},
       {"XDG_RUNTIME_DIR", runtime_dir_},
+      {"XDG_STATE_HOME", state_dir()},
       {"VELMO_PRINTER", dir_ / "printer.out"},
       {"VELMO", VELMO_BINARY},  // for tests that start velmo again from inside
       {"SHELL", "/bin/sh"},

@@ -54,9 +54,11 @@ class VelmoSession {
 
   const TempDir& dir() const { return dir_; }
   const std::string& runtime_dir() const { return runtime_dir_; }
+  // $XDG_STATE_HOME: rescued lists go to its velmo folder.
+  std::string state_dir() const { return dir_ / "state"; }
 
   // The options for `velmo ARGS...` in the scratch directory: HOME, an empty
-  // runtime directory of mode 0700, the printer sink, PS1, and nothing of
+  // runtime directory of mode 0700, XDG_STATE_HOME, the printer sink, PS1, and nothing of
   // ours that would make velmo think it is already running.
   PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) const;
   std::unique_ptr<PtyHarness> start(std::vector<std::string> args, int rows = 25,

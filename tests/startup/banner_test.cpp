@@ -56,6 +56,7 @@ TEST(Usage, FitsAnEightyColumnTerminal) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(columns(line), 79u) << line;
   EXPECT_NE(usage_text().find("VELMO_PRINTER"), std::string::npos);
   EXPECT_NE(usage_text().find("VELMO_DRIVE_X"), std::string::npos);
+  EXPECT_NE(usage_text().find("~/.local/state/velmo/"), std::string::npos) << "where rescued lists go";
 }
 
 }  // namespace

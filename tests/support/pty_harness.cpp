@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -75,6 +76,9 @@ void reset_signals() {
   for (int signal_number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP,
                             SIGTTIN, SIGTTOU, SIGWINCH})
     ::signal(signal_number, SIG_DFL);
+  // Tests end programs with signals that dump core by default.
+  rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
 }
 
 [[noreturn]] void exec_in_child(ExecImage& image, const std::string& directory) {
@@ -215,6 +219,7 @@ void PtyHarness::start(const PtyOptions& options) {
   if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
   set_cloexec(master_);
   set_cloexec(slave);
+  if (::tcgetattr(slave, &initial_settings_) != 0) fail("tcgetattr");
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (::pipe2(wake_pipe_, O_CLOEXEC) != 0) fail("pipe2");
 
@@ -324,6 +329,21 @@ void PtyHarness::send(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void PtyHarness::hang_up() {
+  stop_reader();
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  std::lock_guard lock(mutex_);
+  eof_ = true;
+  changed_.notify_all();
+}
+
+termios PtyHarness::terminal_settings() const {
+  termios settings{};
+  if (::tcgetattr(master_, &settings) != 0) fail("tcgetattr");
+  return settings;
 }
 
 bool PtyHarness::wait_for(const std::function<bool(const PtyHarness&)>& predicate,

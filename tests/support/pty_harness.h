@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include <termios.h>
 #include <vterm.h>
 
 namespace velmo::testing {
@@ -110,6 +111,15 @@ class PtyHarness {
   // Writes every byte to the master side, in one write() where the kernel allows.
   void send(std::string_view bytes);
 
+  // The terminal window goes away: the master side closes (the screen stays
+  // as it was last read).
+  void hang_up();
+
+  // The terminal's settings (as the program sets them with tcsetattr), and
+  // those it had before the program started.
+  termios terminal_settings() const;
+  const termios& initial_terminal_settings() const { return initial_settings_; }
+
   // True as soon as the predicate holds (re-checked after every chunk of
   // output), false when the timeout passes first.
   bool wait_for(const std::function<bool(const PtyHarness&)>& predicate,
@@ -166,6 +176,7 @@ class PtyHarness {
   pid_t pid_ = -1;
   int master_ = -1;
   int wake_pipe_[2] = {-1, -1};  // tells the reader to stop
+  termios initial_settings_{};
   std::optional<int> exit_status_;
 
   mutable std::recursive_mutex mutex_;
