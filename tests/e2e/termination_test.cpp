@@ -153,6 +153,17 @@ TEST(Termination, ACrashWithTheListOpenStillGivesTheTerminalBack) {
   }
 }
 
+TEST(Termination, TheKeyboardsCtrlCStillGoesToCommand) {
+  Resident r;
+  ASSERT_NO_FATAL_FAILURE(r.start());
+  r.h->send("sleep 30; echo not interrupted\r");
+  ASSERT_TRUE(r.h->wait_for_text("$ sleep 30")) << r.h->screen_dump();
+  r.h->send(CTRL_C);
+  ASSERT_TRUE(r.h->wait_for_text("^C")) << r.h->screen_dump();
+  ASSERT_TRUE(wait_for_prompt(*r.h)) << r.h->screen_dump();
+  EXPECT_FALSE(r.h->wait_exit(200ms).has_value()) << "velmo ended";
+}
+
 TEST(Termination, IgnoredSignalsLeaveVelmoRunning) {
   Resident r;
   ASSERT_NO_FATAL_FAILURE(r.start());
