@@ -44,7 +44,9 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 // A name nobody has used yet: STEM.2DO, else STEM-2.2DO, STEM-3.2DO, ...
 UniqueFd create_new_file(int directory, const std::string& stem, std::string& name) {
   for (int suffix = 1; suffix <= MAX_SUFFIX; ++suffix) {
-    name = stem + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + RESCUE_EXTENSION;
+    name = stem;
+    if (suffix > 1) name.append("-").append(std::to_string(suffix));
+    name.append(RESCUE_EXTENSION);
     int fd = ::openat(directory, name.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return UniqueFd(fd);

@@ -97,6 +97,7 @@ void ResidentHost::end_residency() {
   rescue_ = rescue_unsaved_list(state_, RescuePlace::from_environment());
   relay_.stop();
   const bool command_running = !child_exited_;
+  // The relay threads are gone: the screen and the terminal are this thread's alone.
   std::string reset = outer_terminal_reset(command_screen_.modes(), command_running);
   if (!terminal_closed_) write_terminal(reset);
   hang_up_command();
