@@ -21,10 +21,10 @@
 
 #include "popup_fixture.h"
 #include "commands/commands.h"
-#include "console/renderer.h"
 #include "editor/key_loop.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
+#include "host/unix/terminal/renderer.h"
 
 namespace velmo::bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "host/unix/terminal/key_decoder.h"
 
 namespace {
 

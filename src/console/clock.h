@@ -1,4 +1,4 @@
-// The host's local date and time.
+// The local date and time, as the host keeps them.
 #pragma once
 
 namespace velmo {
@@ -12,12 +12,5 @@ class Clock {
 
 void get_date(Clock& clock, int& year, int& month, int& day);
 void get_time(Clock& clock, int& hour, int& minute, int& second, int& hundredths);
-
-// The system clock of the host (localtime).
-class SystemClock final : public Clock {
- public:
-  void date(int& year, int& month, int& day) override;
-  void time(int& hour, int& minute, int& second, int& hundredths) override;
-};
 
 }  // namespace velmo

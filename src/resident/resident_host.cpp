@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "host/unix/system_clock.h"
 #include "io/host_printer.h"
 #include "resident/error_box.h"
 #include "resident/crash_restore.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "console/key_decoder.h"
-#include "console/renderer.h"
 #include "console/screen.h"
 #include "editor/popup.h"
+#include "host/unix/terminal/key_decoder.h"
+#include "host/unix/terminal/renderer.h"
 #include "io/host_file_store.h"
 #include "io/printer_sink.h"
 #include "resident/command_screen.h"

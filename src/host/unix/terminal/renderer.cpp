@@ -1,4 +1,4 @@
-#include "console/renderer.h"
+#include "host/unix/terminal/renderer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "console/terminfo_keys.h"
+#include "host/unix/terminal/terminfo_keys.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "host/unix/terminal/key_decoder.h"
 
 namespace velmo {
 namespace {

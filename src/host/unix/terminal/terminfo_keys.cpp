@@ -1,4 +1,4 @@
-#include "console/terminfo_keys.h"
+#include "host/unix/terminal/terminfo_keys.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "host/unix/terminal/key_decoder.h"
 #include "console/scan_codes.h"
 
 namespace velmo {
