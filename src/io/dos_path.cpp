@@ -25,7 +25,7 @@ char title_drive(std::string_view name) {
 }
 
 int base_name_offset(std::string_view name) {
-  int offset = dos_drive_letter(name) != 0 ? 2 : 0;
+  int offset = 0;
   for (std::size_t k = 0; k < name.size(); ++k)
     if (is_separator(name[k])) offset = static_cast<int>(k) + 1;
   return offset;

@@ -12,8 +12,8 @@ namespace velmo {
 char dos_drive_letter(std::string_view name);
 // The drive the error box names for a file: the name's own, else C.
 char title_drive(std::string_view name);
-// Where the name of the file itself begins: after the last directory separator
-// ('\' or '/') or, failing one, after a drive; 0 for a plain name.
+// Where the name shown for a file begins: after the last directory separator
+// ('\' or '/'), else at the start, drive and all ("A:WORK.2DO").
 int base_name_offset(std::string_view name);
 // Whether the default extension is still to be added: no full stop anywhere in
 // the path, directories included.

@@ -151,6 +151,7 @@ TEST(SavePrompt, TheExtensionRuleAndTheNewName) {
       {"WORK", "WORK.2DO", "WORK.2DO       1 Tasks"},
       {"C:\\LISTS.OLD\\WORK", "C:\\LISTS.OLD\\WORK", "WORK           1 Tasks"},
       {"C:\\LISTS\\NOTES.TXT", "C:\\LISTS\\NOTES.TXT", "NOTES.TXT      1 Tasks"},
+      {"A:X", "A:X.2DO", "A:X.2DO        1 Tasks"},  // no backslash: the whole name
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

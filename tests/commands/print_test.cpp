@@ -16,6 +16,7 @@
 #include "console/window.h"
 #include "editor/popup.h"
 #include "editor/task_fixture.h"
+#include "io/dos_path.h"
 #include "io/printer_test_sinks.h"
 #include "support/fake_kernel.h"
 #include "support/memory_console.h"
@@ -97,8 +98,7 @@ struct PrintRig {
   Settings& settings() { return v->settings; }
   void set_list_file(const char* path) {
     std::strcpy(settings().default_list_file.data(), path);
-    const char* slash = std::strrchr(path, '\\');
-    settings().base_name_offset = slash == nullptr ? 0 : static_cast<int>(slash + 1 - path);
+    settings().base_name_offset = base_name_offset(path);  // as GET and SAVE set it
   }
   // F8 answered Y, then whatever keys follow.
   const std::string& print() {
@@ -203,6 +203,8 @@ TEST(Print, DateLineAndNameAreCentred) {
                 spaces(36) + "ERRANDS.2DO"},
            Case{1986, 12, 21, forty.c_str(), spaces(28) + "Sunday   December 21, 1986",
                 spaces(21) + forty},
+           // A drive without a directory stays with the name.
+           Case{1986, 12, 21, "A:X.2DO", spaces(28) + "Sunday   December 21, 1986", spaces(38) + "A:X.2DO"},
        }) {
     SCOPED_TRACE(c.list_file);
     PrintRig rig;

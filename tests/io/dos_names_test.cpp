@@ -96,7 +96,7 @@ TEST(DosPath, DrivesTitlesAndBaseNames) {
   EXPECT_EQ(base_name_offset("THINGS.2DO"), 0);
   EXPECT_EQ(base_name_offset("C:\\LISTS\\WORK.2DO"), 9);
   EXPECT_EQ(base_name_offset("lists/work.2do"), 6);
-  EXPECT_EQ(base_name_offset("A:WORK.2DO"), 2);
+  EXPECT_EQ(base_name_offset("A:WORK.2DO"), 0);  // the drive is shown with the name
   EXPECT_TRUE(lacks_full_stop("C:\\LISTS\\WORK"));
   EXPECT_FALSE(lacks_full_stop("C:\\LISTS.OLD\\WORK"));
 }
