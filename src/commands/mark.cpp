@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,7 +23,6 @@ constexpr std::uint8_t KEY_F5 = 0x3F;
 constexpr char MARKING_MESSAGE[] = "MARK TASK:  [C]=cancel  [D]=done  <ESC>=Quit";
 constexpr int MARK_ENTRY_COLUMN = 8;
 constexpr char DONE_EXTENSION[] = ".DUN";
-constexpr std::uint32_t LARGEST_SKIP = 65535;
 constexpr int DESCRIPTION_FIELD = 3;
 
 // The done file used before, else the list file's name up to its first full
@@ -48,15 +46,6 @@ void build_done_default(Popup& p) {
   if (name[0] != '\0') append_within(path, sizeof p.v.text_buffer, DONE_EXTENSION);
 }
 
-// Puts the position behind the last record, also of a file of 64 KB or more.
-void skip_to_end(Popup& p, std::uint32_t size) {
-  while (size > 0) {
-    const std::uint32_t piece = std::min(size, LARGEST_SKIP);
-    file_read(p, nullptr, static_cast<std::uint16_t>(piece));
-    size -= piece;
-  }
-}
-
 // Opens the done file named in text_buffer at its end, or creates it. The
 // search takes names beginning with '.' too: on this host they are hidden,
 // and a done file missed by the search would be emptied by the create. So
@@ -70,8 +59,11 @@ bool open_done_file(Popup& p) {
   const int search = find_file(p, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN);
   if (search == 0) {
     if (file_open(p, path) != 0) return false;
-    skip_to_end(p, found.size());
-    return true;
+    // Two names that differ only in letter case are two files here: the end
+    // is the opened one's, not that of the entry the search came to first.
+    if (file_seek_end(p) == 0) return true;
+    file_close(p);
+    return false;
   }
   return search == FIND_NO_MORE_FILES && file_create(p, path) == 0;
 }

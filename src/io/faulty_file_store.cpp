@@ -48,6 +48,11 @@ HostResult FaultyFileStore::truncate(std::uint64_t length) {
   return inner_.truncate(length);
 }
 
+HostResult FaultyFileStore::size() {
+  if (StoreFault* fault = fault_for(StoreCall::Size)) return {0, fault->error};
+  return inner_.size();
+}
+
 HostResult FaultyFileStore::sync() {
   if (StoreFault* fault = fault_for(StoreCall::Sync)) return {0, fault->error};
   return inner_.sync();

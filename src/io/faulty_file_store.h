@@ -10,7 +10,7 @@
 
 namespace velmo {
 
-enum class StoreCall { Open, Read, Seek, Write, Truncate, Sync, Close, Commit, Find, COUNT };
+enum class StoreCall { Open, Read, Seek, Write, Truncate, Size, Sync, Close, Commit, Find, COUNT };
 
 struct StoreFault {
   StoreCall call = StoreCall::Write;
@@ -36,6 +36,7 @@ class FaultyFileStore final : public FileStore {
   HostResult seek(std::uint64_t position) override;
   HostResult write(const char* source, std::size_t count) override;
   HostResult truncate(std::uint64_t length) override;
+  HostResult size() override;
   HostResult sync() override;
   HostResult close() override;
   HostResult commit() override;

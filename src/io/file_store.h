@@ -55,6 +55,8 @@ class FileStore {
   // value: the bytes written, all of them unless error is set.
   virtual HostResult write(const char* source, std::size_t count) = 0;
   virtual HostResult truncate(std::uint64_t length) = 0;
+  // value: the length of the open file, as it is now.
+  virtual HostResult size() = 0;
   // Everything written reaches the device.
   virtual HostResult sync() = 0;
   // Closes the file. A replacement then still waits for commit.

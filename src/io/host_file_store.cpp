@@ -236,6 +236,13 @@ HostResult HostFileStore::truncate(std::uint64_t length) {
   return {};
 }
 
+HostResult HostFileStore::size() {
+  struct stat st;
+  ++system_calls_;
+  if (::fstat(fd_.get(), &st) != 0) return failed_with_errno();
+  return HostResult{static_cast<std::int64_t>(st.st_size), 0};
+}
+
 HostResult HostFileStore::sync() {
   ++system_calls_;
   if (::fsync(fd_.get()) != 0) return failed_with_errno();

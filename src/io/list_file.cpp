@@ -193,6 +193,17 @@ int file_append(Popup& p, const char* source, std::uint16_t count) {
   return -1;
 }
 
+int file_seek_end(Popup& p) {
+  FileAccess& f = access_of(p);
+  if (f.open_file_count == 0) return -1;
+  FileOperation operation(p);
+  if (!flush_buffer(p)) return -1;
+  const HostResult length = with_retry(p, true, [&] { return p.files->size(); });
+  if (!length.ok()) return -1;
+  f.position = static_cast<std::uint64_t>(length.value);
+  return 0;
+}
+
 int file_close(Popup& p) {
   FileAccess& f = access_of(p);
   if (f.open_file_count == 0) return 0;

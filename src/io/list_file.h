@@ -44,6 +44,10 @@ int file_replace(Popup& p, const char* name);
 int file_read(Popup& p, char* destination, std::uint16_t count);
 // 0 = all written; -1 = failed, part of the bytes may have been written.
 int file_write(Popup& p, const char* source, std::uint16_t count);
+// Puts the position at the end of the open file as it is now: the file
+// actually opened, whatever a directory search said of its size. 0, or -1
+// when the host cannot tell.
+int file_seek_end(Popup& p);
 // Like file_write at the end of the file, but a failed append is taken back:
 // the file is as long as before.
 int file_append(Popup& p, const char* source, std::uint16_t count);

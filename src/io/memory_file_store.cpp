@@ -55,6 +55,11 @@ HostResult MemoryFileStore::truncate(std::uint64_t length) {
   return {};
 }
 
+HostResult MemoryFileStore::size() {
+  if (!open_) return {0, EBADF};
+  return {static_cast<std::int64_t>(contents().size()), 0};
+}
+
 HostResult MemoryFileStore::close() {
   open_ = false;
   return {};

@@ -20,6 +20,7 @@ class MemoryFileStore final : public FileStore {
   HostResult seek(std::uint64_t position) override;
   HostResult write(const char* source, std::size_t count) override;
   HostResult truncate(std::uint64_t length) override;
+  HostResult size() override;
   HostResult sync() override { return {}; }
   HostResult close() override;
   HostResult commit() override;

@@ -3,6 +3,7 @@
 // scratch directory.
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,49 @@ TEST(MarkRecords, AHiddenDoneFileIsNotEmptied) {
   rig.run(ascii_key('d'));
   EXPECT_EQ(rig.file(".DUN").substr(0, 73), old);
   EXPECT_EQ(rig.file(".DUN").size(), 146u);
+}
+
+// Names that differ only in letter case are two files on this host: MARK
+// appends after the end of the one it opened, whatever the search came to
+// first, and a failed append leaves that one as it was.
+TEST(MarkRecords, TwinDoneFilesEachKeepTheirOwnRecords) {
+  const struct {
+    const char* typed;
+    const char* opened;
+    const char* other;
+    bool disk_full;
+  } cases[] = {
+      {"THINGS.DUN", "THINGS.DUN", "things.dun", false},
+      {"things.dun", "things.dun", "THINGS.DUN", false},
+      {"Things.Dun", "THINGS.DUN", "things.dun", false},  // neither exact: the first in byte order
+      {"things.dun", "things.dun", "THINGS.DUN", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.disk_full ? ", disk full" : ""));
+    TempDir scratch;
+    const std::map<std::string, std::string> old = {{"THINGS.DUN", numbered_record(7)},
+                                                    {"things.dun", records(3)}};
+    for (const auto& [name, bytes] : old) scratch.write_file(name, bytes);
+    HostFileStore host([&] { return scratch.path(); });
+    FaultyFileStore faulty(host);
+    FileCommandRig rig(2);
+    rig.popup.files = &faulty;
+    const TaskRecord marked = rig.editor().task_at(0);
+    rig.run(F(5), entry(c.typed));
+    ASSERT_EQ(rig.editor().editor_mode, MARKING);
+    if (c.disk_full) faulty.add({StoreCall::Write, ENOSPC, 0, 1, 30});
+    if (c.disk_full) {
+      rig.run(ascii_key('D'), {ESC_KEY});  // Esc answers the failure message
+    } else {
+      rig.run(ascii_key('D'));
+      rig.run(ESC_KEY);
+    }
+    EXPECT_EQ(rig.keys.script.remaining(), 0u);
+    EXPECT_EQ(rig.editor().editor_mode, EDITING);
+    const std::string added = c.disk_full ? "" : done_of(marked, "DUN");
+    EXPECT_EQ(read_file_bytes(scratch / c.opened), old.at(c.opened) + added);
+    EXPECT_EQ(read_file_bytes(scratch / c.other), old.at(c.other));
+  }
 }
 
 TEST(MarkDefault, FromTheListFileOrTheLastDoneFile) {
