@@ -7,12 +7,16 @@
 //   the records (no call per record or byte)
 //   GET (Shift-F9) of the same files
 //
-// Goal: a handful of calls per command, at most 12 once the file exists
-// (SAVE: lstat, access, open, fchmod, write, fsync, close, rename and the
-// directory's open, fsync and close; GET: open, fstat, read, close, and one
-// read more to see the end of a list shorter than 100 tasks), and 4 more for
-// the first SAVE, which looks for the name in other letter case. Build with -DVELMO_BENCH=ON in a Release build directory for
-// the times; it exits 1 when a goal is missed.
+// Goal: a handful of calls per command once the file exists. GET: at most 12
+// (open, fstat, read, close, and one read more to see the end of a list
+// shorter than 100 tasks). SAVE: at most 16 (lstat, access; the directory's
+// open, two getdents and close, looking for temporaries a killed velmo left;
+// the replacement without a name, fchmod, write, fsync, its link beside the
+// old file, close, rename; and the directory's open, fsync and close). The
+// first command may take 5 more: the name looked for in other letter case,
+// and whether /proc can link a file without a name in. Build with
+// -DVELMO_BENCH=ON in a Release build directory for the times; it exits 1
+// when a goal is missed.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,7 +38,8 @@ namespace velmo::bench {
 namespace {
 
 constexpr int RUNS = 200;
-constexpr std::uint64_t MOST_CALLS = 12;
+constexpr std::uint64_t GET_CALLS = 12, SAVE_CALLS = 16;
+constexpr std::uint64_t FIRST_EXTRA_CALLS = 5;
 
 class NoKeys final : public KeySource {
  public:
@@ -106,8 +111,8 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-bool report(const char* what, const Result& r) {
-  const bool met = r.calls_most <= MOST_CALLS && r.calls_first <= MOST_CALLS + 4;
+bool report(const char* what, const Result& r, std::uint64_t most_calls) {
+  const bool met = r.calls_most <= most_calls && r.calls_first <= most_calls + FIRST_EXTRA_CALLS;
   std::printf("   %-22s median %8.1f us   max %8.1f us   system calls: first %2llu, then %2llu   %s\n", what,
               median(r.microseconds), *std::max_element(r.microseconds.begin(), r.microseconds.end()),
               static_cast<unsigned long long>(r.calls_first), static_cast<unsigned long long>(r.calls_most),
@@ -122,8 +127,8 @@ int main() {
   using namespace velmo;
   using namespace velmo::bench;
   bool met = true;
-  std::printf("== GET and SAVE on real files (%d runs each, goal: at most %llu system calls)\n", RUNS,
-              static_cast<unsigned long long>(MOST_CALLS));
+  std::printf("== GET and SAVE on real files (%d runs each, goal: at most %llu and %llu system calls)\n",
+              RUNS, static_cast<unsigned long long>(GET_CALLS), static_cast<unsigned long long>(SAVE_CALLS));
   std::uint64_t save_calls[2] = {}, get_calls[2] = {};
   int k = 0;
   for (int tasks : {100, 10}) {
@@ -138,8 +143,8 @@ int main() {
     }
     const std::string save_name = "SAVE of " + std::to_string(tasks) + " tasks";
     const std::string get_name = "GET of " + std::to_string(tasks) + " tasks";
-    met = report(save_name.c_str(), save) && met;
-    met = report(get_name.c_str(), get) && met;
+    met = report(save_name.c_str(), save, SAVE_CALLS) && met;
+    met = report(get_name.c_str(), get, GET_CALLS) && met;
     save_calls[k] = save.calls_most;
     get_calls[k] = get.calls_most;
     ++k;

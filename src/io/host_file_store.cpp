@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/save_temporaries.h"
+
 namespace velmo {
 
 namespace {
@@ -136,6 +138,9 @@ HostResult HostFileStore::open_plain(const std::string& path, OpenMode mode) {
   return keep_if_regular(fd);
 }
 
+// The file a replacement takes the place of: through symbolic links to the
+// file they lead to, else the name found in other letter case, else the name
+// as typed. found tells whether it exists, and st is then its status.
 HostResult HostFileStore::open_replacement(const std::string& path) {
   std::string target = path;
   struct stat st{};
@@ -168,28 +173,104 @@ HostResult HostFileStore::open_replacement(const std::string& path) {
   }
 
   const std::string directory = directory_of(target);
-  int fd = -1;
-  std::string temporary;
-  for (int attempt = 0; fd < 0 && attempt < TEMPORARY_NAME_TRIES; ++attempt) {
-    temporary = joined(directory, ".velmo-save-" + std::to_string(pid_) + "-" +
-                                      std::to_string(++serial_));
-    ++system_calls_;
-    fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return failed_with_errno();
-  }
-  if (fd < 0) return failed(EEXIST);
-  fd_.reset(fd);
+  target_ = target;
+  remove_stale_temporaries(directory, pid_, system_calls_);
+  bool unsupported = false;
+  HostResult made = open_unnamed(directory, unsupported);
+  if (unsupported) made = open_named(directory);
+  const bool no_new_file = made.error == EACCES || made.error == EPERM;
+  if (no_new_file && found) return open_in_place(target, made.error);
+  if (!made.ok()) return made;
   if (found) {
     ++system_calls_;
-    (void)::fchmod(fd, st.st_mode & 07777);
+    (void)::fchmod(fd_.get(), st.st_mode & 07777);
     if (st.st_uid != user_ || st.st_gid != group_) {
       ++system_calls_;
-      (void)::fchown(fd, st.st_uid, st.st_gid);  // only root may; others keep their own
+      (void)::fchown(fd_.get(), st.st_uid, st.st_gid);  // only root may; others keep their own
     }
   }
-  replacing_ = true;
-  temporary_ = temporary;
-  target_ = target;
+  return {};
+}
+
+// Linking a file without a name in goes through /proc: the other way, by its
+// descriptor alone, is for privileged processes only.
+bool HostFileStore::unnamed_links_possible() {
+  if (unnamed_links_ < 0) {
+    ++system_calls_;
+    unnamed_links_ = ::access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+  }
+  return unnamed_links_ == 1;
+}
+
+HostResult HostFileStore::open_unnamed(const std::string& directory, bool& unsupported) {
+#ifdef O_TMPFILE
+  if (unnamed_links_possible()) {
+    ++system_calls_;
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_.reset(fd);
+      replacing_ = Replacement::Unnamed;
+      linked_ = false;
+      return {};
+    }
+    // The file system, or a kernel that predates it, cannot make one.
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return failed_with_errno();
+  }
+#else
+  (void)directory;
+#endif
+  unsupported = true;
+  return failed(EOPNOTSUPP);
+}
+
+// A name of this process's own that nothing else in the directory has yet.
+template <class Make>
+HostResult HostFileStore::with_fresh_name(const std::string& directory, Make&& make) {
+  for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+    const std::string name = joined(directory, save_temporary_name(pid_, ++serial_));
+    ++system_calls_;
+    if (make(name)) {
+      temporary_ = name;
+      return {};
+    }
+    if (errno != EEXIST) return failed_with_errno();
+  }
+  return failed(EEXIST);
+}
+
+HostResult HostFileStore::open_named(const std::string& directory) {
+  return with_fresh_name(directory, [&](const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    fd_.reset(fd);
+    replacing_ = Replacement::Named;
+    return true;
+  });
+}
+
+// The complete replacement gets its name only now, for the rename.
+HostResult HostFileStore::link_unnamed() {
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd_.get());
+  HostResult linked = with_fresh_name(directory_of(target_), [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+  linked_ = linked.ok();
+  return linked;
+}
+
+HostResult HostFileStore::open_in_place(const std::string& target, int refused) {
+  ++system_calls_;
+  const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failed_with_errno();
+  if (HostResult kept = keep_if_regular(fd); !kept.ok()) return kept;
+  // Without room reserved first, a rewrite in place could cost the old file.
+  if (in_place_.check_reservable(fd_.get()) != 0) {
+    fd_.reset();
+    return failed(refused);
+  }
+  in_place_.start(fd_.get());
+  replacing_ = Replacement::InPlace;
   return {};
 }
 
@@ -203,6 +284,11 @@ HostResult HostFileStore::open(const char* name, OpenMode mode) {
 
 // Only regular files are open, where a short read means the end of the file.
 HostResult HostFileStore::read(char* destination, std::size_t count) {
+  if (replacing_ == Replacement::InPlace) {
+    std::size_t delivered = 0;
+    const int error = in_place_.read(destination, count, delivered);
+    return HostResult{static_cast<std::int64_t>(delivered), error};
+  }
   for (;;) {
     ++system_calls_;
     const ssize_t n = ::read(fd_.get(), destination, count);
@@ -212,12 +298,20 @@ HostResult HostFileStore::read(char* destination, std::size_t count) {
 }
 
 HostResult HostFileStore::seek(std::uint64_t position) {
+  if (replacing_ == Replacement::InPlace) {
+    in_place_.seek(position);
+    return {};
+  }
   ++system_calls_;
   if (::lseek(fd_.get(), static_cast<off_t>(position), SEEK_SET) < 0) return failed_with_errno();
   return {};
 }
 
 HostResult HostFileStore::write(const char* source, std::size_t count) {
+  if (replacing_ == Replacement::InPlace) {
+    const int error = in_place_.write(source, count);
+    return HostResult{error == 0 ? static_cast<std::int64_t>(count) : 0, error};
+  }
   std::size_t done = 0;
   while (done < count) {
     ++system_calls_;
@@ -231,38 +325,59 @@ HostResult HostFileStore::write(const char* source, std::size_t count) {
 }
 
 HostResult HostFileStore::truncate(std::uint64_t length) {
+  if (replacing_ == Replacement::InPlace) return HostResult{0, in_place_.truncate(length)};
   ++system_calls_;
   if (::ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) return failed_with_errno();
   return {};
 }
 
 HostResult HostFileStore::size() {
+  if (replacing_ == Replacement::InPlace) return HostResult{static_cast<std::int64_t>(in_place_.size()), 0};
   struct stat st;
   ++system_calls_;
   if (::fstat(fd_.get(), &st) != 0) return failed_with_errno();
   return HostResult{static_cast<std::int64_t>(st.st_size), 0};
 }
 
+// A rewrite in place is carried out here: it is what reaches the device.
 HostResult HostFileStore::sync() {
+  if (replacing_ == Replacement::InPlace) return HostResult{0, in_place_.apply()};
   ++system_calls_;
   if (::fsync(fd_.get()) != 0) return failed_with_errno();
   return {};
 }
 
 // The descriptor is gone whatever close says, so a failed close cannot be
-// repeated: its error is the caller's to report.
+// repeated: its error is the caller's to report. A rewrite in place keeps its
+// descriptor until the commit, to put the old contents back when there is none.
 HostResult HostFileStore::close() {
   if (!fd_.valid()) return {};
+  if (replacing_ == Replacement::InPlace) return HostResult{0, in_place_.apply()};
+  if (replacing_ == Replacement::Unnamed && !linked_) {
+    if (HostResult linked = link_unnamed(); !linked.ok()) {
+      fd_.reset();  // and with it the unnamed file
+      replacing_ = Replacement::None;
+      return linked;
+    }
+  }
   ++system_calls_;
   if (::close(fd_.release()) != 0 && errno != EINTR) return failed_with_errno();
   return {};
 }
 
 HostResult HostFileStore::commit() {
-  if (!replacing_) return {};
+  if (replacing_ == Replacement::None) return {};
+  if (HostResult closed = close(); !closed.ok()) return closed;
+  if (replacing_ == Replacement::InPlace) {
+    in_place_.finish();
+    ++system_calls_;
+    fd_.reset();  // after the sync, a close has nothing left to report
+    replacing_ = Replacement::None;
+    return {};
+  }
   ++system_calls_;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed_with_errno();
-  replacing_ = false;
+  replacing_ = Replacement::None;
   // The new name reaches the disk with the directory; a failure here leaves
   // the complete new file in place, so it is not reported.
   ++system_calls_;
@@ -275,15 +390,20 @@ HostResult HostFileStore::commit() {
 }
 
 void HostFileStore::abandon() {
+  if (replacing_ == Replacement::InPlace) {
+    in_place_.roll_back();
+    in_place_.finish();
+  }
   if (fd_.valid()) {
     ++system_calls_;
     fd_.reset();
   }
-  if (replacing_) {
+  const bool named = replacing_ == Replacement::Named || (replacing_ == Replacement::Unnamed && linked_);
+  if (named) {
     ++system_calls_;
     (void)::unlink(temporary_.c_str());
-    replacing_ = false;
   }
+  replacing_ = Replacement::None;
 }
 
 HostResult HostFileStore::list_matches(const std::string& directory, std::string_view name_pattern,

@@ -11,6 +11,7 @@
 #include "io/dos_path.h"
 #include "io/dos_pattern.h"
 #include "io/file_store.h"
+#include "io/in_place_rewrite.h"
 #include "resident/unique_fd.h"
 
 namespace velmo {
@@ -21,7 +22,11 @@ namespace velmo {
 // matches exactly; a new one gets the name as typed. Only regular files are
 // opened. A replacement is written beside the file it replaces (through a
 // symbolic link, beside the file the link leads to), keeps that file's mode
-// and owner, and is renamed over it only when committed.
+// and owner, and is renamed over it only when committed. It has no name until
+// it is closed complete, where the host allows that, so that a velmo killed
+// while writing leaves nothing; a named one left by a killed velmo is removed
+// at the next replacement in its directory. Where the directory takes no new
+// file, the old one is rewritten in place, safely (InPlaceRewrite).
 class HostFileStore final : public FileStore {
  public:
   using DirectorySource = std::function<std::string()>;
@@ -54,22 +59,34 @@ class HostFileStore final : public FileStore {
                          std::string& match);
   HostResult open_plain(const std::string& path, OpenMode mode);
   HostResult open_replacement(const std::string& path);
+  HostResult open_unnamed(const std::string& directory, bool& unsupported);
+  HostResult open_named(const std::string& directory);
+  HostResult open_in_place(const std::string& target, int refused);
+  HostResult link_unnamed();
+  bool unnamed_links_possible();
+  template <class Make>
+  HostResult with_fresh_name(const std::string& directory, Make&& make);
   HostResult keep_if_regular(int fd);
   HostResult list_matches(const std::string& directory, std::string_view name_pattern,
                           int attribute_mask, std::vector<FoundFile>& entries);
 
   DirectorySource current_directory_;
   DriveLookup drives_;
+  enum class Replacement { None, Unnamed, Named, InPlace };
+
   UniqueFd fd_;
-  bool replacing_ = false;
-  std::string temporary_;  // the replacement until it is committed
+  Replacement replacing_ = Replacement::None;
+  bool linked_ = false;    // an unnamed replacement has been given temporary_
+  std::string temporary_;  // the replacement's name until it is committed
   std::string target_;     // the file it replaces
+  int unnamed_links_ = -1;  // whether /proc can link an unnamed file in; -1 not yet known
   pid_t pid_;
   uid_t user_;
   gid_t group_;
   unsigned serial_ = 0;     // tells this store's replacements apart
   DirectorySearch search_;
   std::uint64_t system_calls_ = 0;
+  InPlaceRewrite in_place_{system_calls_};
 };
 
 }  // namespace velmo

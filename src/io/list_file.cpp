@@ -1,7 +1,6 @@
 #include "io/list_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "editor/popup.h"
@@ -92,9 +91,6 @@ int open_file(Popup& p, const char* name, OpenMode mode) {
   forget_file(f);
   f.drive = title_drive(name);
   HostResult opened = with_retry(p, false, [&] { return p.files->open(name, mode); });
-  // A directory that cannot take a new file still lets the old one be rewritten.
-  if (!opened.ok() && mode == OpenMode::Replace && (opened.error == EACCES || opened.error == EPERM))
-    opened = with_retry(p, false, [&] { return p.files->open(name, OpenMode::Create); });
   if (!opened.ok()) return 1;
   f.open_file_count = 1;
   f.replacing = mode == OpenMode::Replace;

@@ -35,8 +35,8 @@ int file_open(Popup& p, const char* name);    // an existing file, at its start
 int file_create(Popup& p, const char* name);  // created, or an existing one emptied
 // For SAVE: a new file that takes the place of the one named only at a
 // successful file_close, so that no failure costs the old file. Where the
-// file's directory cannot be written, the file itself is emptied and written
-// in place instead.
+// file's directory takes no new file, the store rewrites the old one in place
+// at the close, as safely (HostFileStore).
 int file_replace(Popup& p, const char* name);
 
 // The bytes delivered (count, or fewer at the end of the file), or -1 on an

@@ -179,7 +179,7 @@ TEST(SavePrompt, ShiftF10SavesWithoutAskingAndSaysWhere) {
 
 TEST(SaveFailure, AnotherKeyPromptsAgainAfterF10AndRetriesAtOnceAfterShiftF10) {
   FileCommandRig rig;
-  rig.faulty.add({StoreCall::Open, EACCES, 0, 2});  // refused, also in place
+  rig.faulty.add({StoreCall::Open, EACCES});
   rig.run(F(10), std::vector{ENTER_KEY, ascii_key('x')} + typed("X") + std::vector{ENTER_KEY});
   const auto seen = rig.messages();
   ASSERT_EQ(seen.size(), 5u);
@@ -190,7 +190,7 @@ TEST(SaveFailure, AnotherKeyPromptsAgainAfterF10AndRetriesAtOnceAfterShiftF10) {
   EXPECT_EQ(rig.list_file(), "THINGS.2DOX");
 
   FileCommandRig again;
-  again.faulty.add({StoreCall::Open, EACCES, 0, 2});
+  again.faulty.add({StoreCall::Open, EACCES});
   again.run(SHIFT_F10, {ascii_key('x')});
   EXPECT_EQ(again.messages().back(), "Can't write to file - Press key to continue...");
   EXPECT_EQ(again.file("THINGS.2DO").size(), 73u);
@@ -413,7 +413,7 @@ TEST(Leaving, APromptThatIsCancelledOrASaveThatFailsKeepsThePopupOpen) {
   rig.editor().list_modified = 1;
   rig.run(ESC_KEY, {ascii_key('y'), ESC_KEY});  // the name is asked for: Esc
   EXPECT_FALSE(rig.popup.ended);
-  rig.faulty.add({StoreCall::Open, EACCES, 0, 2});
+  rig.faulty.add({StoreCall::Open, EACCES});
   rig.run(ESC_KEY, {ascii_key('y'), ENTER_KEY, ESC_KEY});
   EXPECT_FALSE(rig.popup.ended);
   EXPECT_EQ(rig.editor().list_modified, 1);

@@ -196,18 +196,15 @@ TEST(ListFile, OpenFailuresOfTheDiskAskAndOthersDoNot) {
   }
 }
 
-TEST(ListFile, AReplacementWhereNoNewFileCanBeMadeIsWrittenInPlace) {
+// Whether the old file can be rewritten in place instead is the store's to
+// decide: a refusal is final, and nothing is emptied on the way.
+TEST(ListFile, AReplacementTheStoreRefusesCostsNothing) {
   FileRig rig;
   rig.store.files["A.2DO"] = "old contents";
-  StoreFault no_new_file{StoreCall::Open, EACCES};
-  no_new_file.mode_given = true;
-  no_new_file.only_mode = OpenMode::Replace;
-  rig.faulty.add(no_new_file);
-  ASSERT_EQ(file_replace(rig.popup, "A.2DO"), 0);
-  EXPECT_EQ(rig.store.files["A.2DO"], "");  // emptied, as a create does
-  rig.write("new");
-  EXPECT_EQ(file_close(rig.popup), 0);
-  EXPECT_EQ(rig.store.files["A.2DO"], "new");
+  rig.faulty.add({StoreCall::Open, EACCES});
+  EXPECT_EQ(file_replace(rig.popup, "A.2DO"), 1);
+  EXPECT_EQ(rig.faulty.calls(StoreCall::Open), 1);
+  EXPECT_EQ(rig.store.files["A.2DO"], "old contents");
   EXPECT_TRUE(rig.keys.seen.empty());
 }
 
