@@ -56,7 +56,7 @@ struct Bench {
   QueuedKeys keys;
   DayClock clock;
   IdleKernel kernel;
-  Popup popup{*v, screen, keys, clock, kernel};
+  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
   Renderer renderer{false};
   std::string out;
 

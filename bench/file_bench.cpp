@@ -73,7 +73,7 @@ struct Bench {
   NoKeys keys;
   DayClock clock;
   IdleKernel kernel;
-  Popup popup{*v, screen, keys, clock, kernel};
+  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
   HostFileStore store;
 
   Bench(const std::string& directory, int tasks) : store([directory] { return directory; }) {

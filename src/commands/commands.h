@@ -3,8 +3,13 @@
 // returns to the key loop, which runs refresh_step.
 #pragma once
 
+#include <cstdint>
+
+#include "editor/key_loop.h"
+
 namespace velmo {
 
+struct CommandHooks;
 struct Popup;
 
 void help_command(Popup& p);        // F1
@@ -24,5 +29,13 @@ void load_list_file(Popup& p);      // the first pop-up's load of the F= file
 // Sorts the list by the key of field 0, 2, 3, 4 or 6 and puts the cursor on the
 // first task (prioritizing sorts by the priority after each pass).
 void sort_task_order(Popup& p, int field);
+
+// The handler for a key, by the bindings of the editing keys and the command keys:
+// code is what last_key holds (the ASCII code, or the scan code of a key without
+// one) and has_ascii tells which of the two it is.
+KeyHandler key_handler(const Popup& p, bool has_ascii, std::uint8_t code);
+
+// The table the editor reaches the commands through; every Popup is handed it.
+const CommandHooks& command_hooks();
 
 }  // namespace velmo

@@ -1,9 +1,9 @@
 // HELP (F1): the help window exchanged with the list screen until any key.
 #include "commands/commands.h"
-#include "commands/help_screen.h"
 #include "console/drawing.h"
 #include "console/keyboard.h"
 #include "console/window.h"
+#include "editor/help_screen.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
 

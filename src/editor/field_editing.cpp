@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "commands/commands.h"
 #include "console/drawing.h"
 #include "console/strings.h"
 #include "editor/date_format.h"
@@ -131,7 +130,7 @@ void typed_character(Popup& p) {
     return;
   }
   if (e.editor_mode == MARKING) {
-    marking_key(p);
+    p.commands.marking_key(p);
     return;
   }
   field_typers[e.current_field](p, character);

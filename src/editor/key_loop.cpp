@@ -1,5 +1,6 @@
 #include "editor/key_loop.h"
 
+#include "console/drawing.h"
 #include "console/keyboard.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
@@ -15,7 +16,7 @@ void handle_next_key(Popup& p) {
   std::uint8_t code = 0;
   const bool has_ascii = read_key(p.keys, code) != 0;
   p.v.editor.last_key = code;
-  run_key_handler(p, key_handler(p, has_ascii, code));
+  run_key_handler(p, p.commands.key_handler(p, has_ascii, code));
 }
 
 // Handlers and commands leave the settling and drawing to this one place.
@@ -23,5 +24,7 @@ void run_key_handler(Popup& p, KeyHandler handler) {
   handler(p);
   if (!p.ended) refresh_step(p);
 }
+
+void refuse_key(Popup& p) { beep(p.screen); }
 
 }  // namespace velmo

@@ -1,6 +1,5 @@
 #include "editor/leaving.h"
 
-#include "commands/commands.h"
 #include "console/keyboard.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
@@ -17,7 +16,7 @@ void leave_mode(Popup& p) {
   EditorState& e = p.v.editor;
   if (e.editor_mode == MARKING) {
     unmark_description(p);
-    end_marking(p);
+    p.commands.end_marking(p);
   }
   e.editor_mode = EDITING;
   e.current_field = DESCRIPTION_FIELD;
@@ -39,7 +38,7 @@ void leave_list(Popup& p) {
     if (ask_yes_no(p.screen, p.keys) == 1) {
       // last_key still tells SAVE whether Esc or the pop-up key got here; a
       // successful save ends the pop-up, anything else keeps it open.
-      save_command(p);
+      p.commands.save_changes(p);
       return;
     }
     e.redraw_flags |= redraw_status;  // the next pop-up shows the status, not the question

@@ -1,6 +1,5 @@
 #include "editor/popup.h"
 
-#include "commands/commands.h"
 #include "console/drawing.h"
 #include "console/window.h"
 #include "editor/key_loop.h"
@@ -32,7 +31,7 @@ void start_popup(Popup& p) {
   p.kernel.install_error_handler();
   draw_date_line(p);
   if (e.list_file_state == LOAD_AT_FIRST_POPUP)
-    load_list_file(p);  // once: the load leaves the state at 1 or 0
+    p.commands.load_list_file(p);  // once: the load leaves the state at 1 or 0
   else
     refresh_step(p);
 }

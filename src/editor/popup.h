@@ -4,6 +4,7 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "editor/command_hooks.h"
 #include "editor/velmo_state.h"
 #include "resident/error_box.h"
 
@@ -24,14 +25,16 @@ class Kernel {
 };
 
 struct Popup {
-  Popup(VelmoState& state, Screen& screen, KeySource& keys, Clock& clock, Kernel& kernel)
-      : v(state), screen(screen), keys(keys), clock(clock), kernel(kernel) {}
+  Popup(VelmoState& state, Screen& screen, KeySource& keys, Clock& clock, Kernel& kernel,
+        const CommandHooks& commands)
+      : v(state), screen(screen), keys(keys), clock(clock), kernel(kernel), commands(commands) {}
 
   VelmoState& v;
   Screen& screen;
   KeySource& keys;
   Clock& clock;
   Kernel& kernel;
+  const CommandHooks& commands;  // what the editor reaches the commands through
   FileStore* files = nullptr;      // list and done files (host files, or a test's own)
   PrinterSink* printer = nullptr;  // where printouts go
   ErrorState errors;               // the device-error box's state for this pop-up

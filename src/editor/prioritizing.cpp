@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "commands/commands.h"
 #include "console/drawing.h"
 #include "console/keyboard.h"
 #include "editor/list_screen.h"
@@ -62,7 +61,7 @@ void continue_passes(Popup& p) {
     ++e.cursor_column;
     e.priority_column = e.cursor_column;
   }
-  sort_task_order(p, PRIORITY_FIELD);
+  p.commands.sort_task_order(p, PRIORITY_FIELD);
 }
 
 // The message stays up until the user presses a key; the key itself is left

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "commands/help_screen.h"
 #include "console/window.h"
+#include "editor/help_screen.h"
 #include "editor/list_bytes.h"
 #include "editor/screen_form.h"
 #include "editor/settings.h"

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "commands/commands.h"
 #include "host/unix/system_clock.h"
 #include "io/host_printer.h"
 #include "resident/error_box.h"
@@ -268,7 +269,7 @@ void ResidentHost::open_popup() {
   note_popup_shown(true);
   peeked_ = false;
   SystemClock clock;
-  Popup popup{state_, screen_, *this, clock, *this};
+  Popup popup{state_, screen_, *this, clock, *this, command_hooks()};
   popup.files = &files_;
   popup.printer = printer_.get();
   popup_ = &popup;

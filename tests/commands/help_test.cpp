@@ -4,9 +4,9 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "editor/help_rows.h"
+#include "editor/help_screen.h"
 #include "editor/key_loop.h"
-#include "commands/help_screen.h"
-#include "help_rows.h"
 #include "list_rig.h"
 #include "support/screen_text.h"
 

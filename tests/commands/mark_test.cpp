@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
 #include "file_command_rig.h"
 #include "io/host_file_store.h"
 #include "support/generated_keys.h"
@@ -354,7 +355,7 @@ TEST(MarkingMode, RandomKeysWithRealFiles) {
     MarkingKeys keys(seed);
     FixedClock clock;
     FakeKernel kernel;
-    Popup popup(*v, screen, keys, clock, kernel);
+    Popup popup(*v, screen, keys, clock, kernel, command_hooks());
     popup.files = &store;
     start_popup(popup);
     for (int k = 0; k < 3000; ++k) {

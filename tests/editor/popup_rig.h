@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/commands.h"
 #include "console/window.h"
 #include "editor/popup.h"
 #include "support/fake_kernel.h"
@@ -39,7 +40,7 @@ struct PopupRig {
   PhotographingKeys keys{screen};
   FixedClock clock;
   FakeKernel kernel;
-  Popup popup{*v, screen, keys, clock, kernel};
+  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
 
   EditorState& editor() { return v->editor; }
 

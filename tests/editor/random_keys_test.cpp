@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
 #include "editor_rig.h"
 #include "io/memory_file_store.h"
 #include "io/printer_sink.h"
@@ -111,7 +112,7 @@ void drive(unsigned seed, int key_count, Coverage& seen) {
   FakeKernel kernel;
   MemoryFileStore files;
   PaperPrinter printer;
-  Popup popup(*v, screen, keys, clock, kernel);
+  Popup popup(*v, screen, keys, clock, kernel, command_hooks());
   popup.files = &files;
   popup.printer = &printer;
   start_popup(popup);

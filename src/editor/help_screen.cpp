@@ -1,4 +1,4 @@
-#include "commands/help_screen.h"
+#include "editor/help_screen.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // The help image as stored, before and after the start-up's arrow, and its colours.
-#include "commands/help_screen.h"
+#include "editor/help_screen.h"
 
 #include <gtest/gtest.h>
 

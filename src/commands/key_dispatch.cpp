@@ -1,7 +1,7 @@
+// The key bindings: which handler each key reaches, the editing keys and the commands alike.
 #include <array>
 
 #include "commands/commands.h"
-#include "console/drawing.h"
 #include "console/scan_codes.h"
 #include "editor/colour_change.h"
 #include "editor/field_editing.h"
@@ -100,7 +100,5 @@ KeyHandler key_handler(const Popup& p, bool has_ascii, std::uint8_t code) {
   const KeyBinding* binding = find_binding(ascii_bindings, code);
   return binding != nullptr ? binding->handler : typed_character;
 }
-
-void refuse_key(Popup& p) { beep(p.screen); }
 
 }  // namespace velmo
