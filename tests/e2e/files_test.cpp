@@ -1,8 +1,12 @@
 // List files and done files through the real terminal, in the session's
 // scratch directory: SAVE's bytes, the list back after a restart, GET's
-// extension, MARK's done record, DIR, and relative names after a cd.
+// extension, MARK's done record, DIR, relative names after a cd, and a save
+// that meets a full disk.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "support/small_disk.h"
 #include "velmo_session.h"
 
 namespace velmo::testing {
@@ -123,6 +127,31 @@ TEST_F(FilesSession, ARelativeNameLandsInTheShellsCurrentDirectory) {
   h->send(std::string("HERE") + ENTER);
   ASSERT_NO_FATAL_FAILURE(wait_for_file(session.dir() / "elsewhere/HERE.2DO", 73));
   EXPECT_FALSE(path_exists(session.dir() / "HERE.2DO"));
+}
+
+// The message, and the old list as it was with nothing beside it.
+TEST_F(FilesSession, ASaveOnAFullDiskKeepsTheOldList) {
+  const SmallDisk disk(session.dir() / "disk", 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system takes root";
+  session.dir().make_dir("disk/lists", 0755);
+  const std::string old = record("01/02", "A1 ", "Old task", "00:10");
+  const std::string list = session.dir().write_file("disk/lists/THINGS.2DO", old);
+  disk.fill_with(disk.path() + "/filler");
+  std::vector<std::string> args = bash_command();
+  PtyOptions options = session.options(args);
+  options.environment.emplace_back("VELMO_DRIVE_A", disk.path() + "/lists");
+  h = std::make_unique<PtyHarness>(options);
+  ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
+  ASSERT_NO_FATAL_FAILURE(pop_up(STATUS_TEXT));
+  ASSERT_NO_FATAL_FAILURE(wait_for_message(F10, "SAVE>THINGS.2DO" + std::string(22, ' ') + "<ENTER> to save"));
+  h->send(CTRL_BKSP);
+  ASSERT_NO_FATAL_FAILURE(
+      wait_for_message(std::string("A:THINGS.2DO") + ENTER, "Can't write to file - Press key to continue..."));
+  EXPECT_EQ(read_file_bytes(list), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path() + "/lists"),
+                          std::filesystem::directory_iterator()),
+            1);
+  ASSERT_NO_FATAL_FAILURE(wait_for_message(ESC, STATUS_TEXT));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // it; where the save can be made, the new list stands in the old one's place.
 #include <grp.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,29 +163,46 @@ TEST(SaveInPlace, ADirectoryThatTakesNoNewFileGetsTheNewListAllTheSame) {
   }
 }
 
-// Killed before its replacement was complete, a save leaves nothing; killed
-// between the close and the rename, what it left goes at the next save there.
+// Without /proc a file without a name cannot be linked in, and the
+// replacement is named from the start: a mount namespace of the child's own
+// hides /proc for it. False where that takes privileges we lack.
+bool hide_proc() {
+  return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("velmo-test", "/proc", "tmpfs", 0, "size=4k") == 0;
+}
+
+// Killed before its replacement was complete, a save leaves nothing where the
+// replacement has no name yet; killed later, or with a named one, what it
+// left goes at the next save in the directory.
 TEST(SaveKilled, NothingOutlivesASaveKilledHalfWay) {
-  for (bool complete : {false, true}) {
-    SCOPED_TRACE(complete ? "after the close" : "while writing");
-    TempDir scratch;
-    const ListDirectory lists(scratch, "lists", false);
-    const int status = in_child([&] {
-      HostFileStore store([&] { return lists.path; });
-      if (!store.open("THINGS.2DO", OpenMode::Replace).ok()) return 1;
-      store.write(NEW_LIST.data(), NEW_LIST.size());
-      if (complete && !(store.sync().ok() && store.close().ok())) return 1;
-      ::kill(::getpid(), SIGKILL);
-      return 1;
-    });
-    ASSERT_EQ(status, 128 + SIGKILL);
-    EXPECT_EQ(read_file_bytes(lists.list), OLD_LIST);
-    if (!complete) {
+  constexpr int NO_NAMED_WAY = 5;
+  for (bool named : {false, true}) {
+    for (bool complete : {false, true}) {
+      SCOPED_TRACE(std::string(named ? "named" : "without a name") +
+                   (complete ? ", after the close" : ", while writing"));
+      TempDir scratch;
+      const ListDirectory lists(scratch, "lists", false);
+      const int status = in_child([&] {
+        if (named && !hide_proc()) return NO_NAMED_WAY;
+        HostFileStore store([&] { return lists.path; });
+        if (!store.open("THINGS.2DO", OpenMode::Replace).ok()) return 1;
+        store.write(NEW_LIST.data(), NEW_LIST.size());
+        if (complete && !(store.sync().ok() && store.close().ok())) return 1;
+        ::kill(::getpid(), SIGKILL);
+        return 1;
+      });
+      if (status == NO_NAMED_WAY) continue;  // hiding /proc takes root
+      ASSERT_EQ(status, 128 + SIGKILL);
+      EXPECT_EQ(read_file_bytes(lists.list), OLD_LIST);
+      if (!named && !complete) {
+        EXPECT_EQ(names_in(lists.path), ONLY_THE_LIST);
+      } else {
+        EXPECT_EQ(names_in(lists.path).size(), 2u);  // the temporary, for the next save to find
+      }
+      EXPECT_EQ(save_list(lists.path, NEW_LIST), 0);
+      EXPECT_EQ(read_file_bytes(lists.list), NEW_LIST);
       EXPECT_EQ(names_in(lists.path), ONLY_THE_LIST);
     }
-    EXPECT_EQ(save_list(lists.path, NEW_LIST), 0);
-    EXPECT_EQ(read_file_bytes(lists.list), NEW_LIST);
-    EXPECT_EQ(names_in(lists.path), ONLY_THE_LIST);
   }
 }
 
