@@ -114,7 +114,7 @@ struct Bench {
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
-bool report_typed(const char* name, int insert_mode, int column) {
+bool report_typed(const char* name, InsertMode insert_mode, int column) {
   Bench b(100);
   EditorState& e = b.v->editor;
   e.insert_mode = insert_mode;
@@ -200,8 +200,8 @@ int main() {
   using namespace velmo::bench;
   std::printf("== list editor: bytes to the terminal per key (16-colour renderer)\n");
   bool met = true;
-  met &= report_typed("a character typed, insert mode", 1, 20);
-  met &= report_typed("a character typed, overwrite mode", 0, 20);
+  met &= report_typed("a character typed, insert mode", INSERTING, 20);
+  met &= report_typed("a character typed, overwrite mode", OVERWRITING, 20);
   met &= report_scroll();
   met &= report_sort_bytes();
   std::printf("== sort_task_order on 100 tasks (%d runs each)\n", 200);

@@ -18,8 +18,6 @@ namespace velmo {
 
 namespace {
 
-constexpr int LIST_LOADED = 1;
-constexpr int LIST_NOT_FILED = 0;
 constexpr char LIST_EXTENSION[] = ".2DO";
 constexpr char GET_HINT[] = "<ENTER> to get";
 constexpr char SAVE_HINT[] = "<ENTER> to save";

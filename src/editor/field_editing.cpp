@@ -35,7 +35,7 @@ void write_at_cursor(Popup& p, std::uint8_t character) {
 
 void step_right(EditorState& e) {
   ++e.cursor_column;
-  e.cursor_direction = +1;
+  e.cursor_direction = MOVED_RIGHT;
 }
 
 // Only what follows a changed character moves on screen: the rest of the
@@ -53,7 +53,7 @@ void type_into_description(Popup& p, std::uint8_t character) {
   EditorState& e = p.v.editor;
   char* text = description(e);
   const int index = e.cursor_column - DESCRIPTION_COLUMN;
-  if (e.insert_mode != 0) {
+  if (e.insert_mode == INSERTING) {
     std::memmove(text + index + 1, text + index, LAST_DESCRIPTION_INDEX - index);
     redraw_description_from(p, index);
   }
@@ -171,7 +171,7 @@ void delete_left(Popup& p) {
     refuse_key(p);
     return;
   }
-  e.cursor_direction = -1;
+  e.cursor_direction = MOVED_LEFT;
   --e.cursor_column;
   if (e.current_field != DESCRIPTION_FIELD) return;
   move_cursor(p.screen, e.cursor_row, e.cursor_column);
@@ -193,7 +193,7 @@ void delete_character(Popup& p) {
 void switch_insert_mode(Popup& p) {
   EditorState& e = p.v.editor;
   if (!in_description_columns(e.cursor_column)) return;
-  e.insert_mode = e.insert_mode != 0 ? 0 : 1;
+  e.insert_mode = e.insert_mode == INSERTING ? OVERWRITING : INSERTING;
   set_cursor_shape(p.screen, e.insert_mode);
 }
 

@@ -64,12 +64,12 @@ void cursor_down(Popup& p) {
 
 void cursor_left(Popup& p) {
   --p.v.editor.cursor_column;
-  p.v.editor.cursor_direction = -1;
+  p.v.editor.cursor_direction = MOVED_LEFT;
 }
 
 void cursor_right(Popup& p) {
   ++p.v.editor.cursor_column;
-  p.v.editor.cursor_direction = +1;
+  p.v.editor.cursor_direction = MOVED_RIGHT;
 }
 
 void slide_list_down(Popup& p) {

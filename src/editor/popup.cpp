@@ -7,12 +7,6 @@
 
 namespace velmo {
 
-namespace {
-
-constexpr int LOAD_AT_FIRST_POPUP = 2;  // list_file_state after an F= switch
-
-}  // namespace
-
 void run_popup(Popup& p) {
   start_popup(p);
   run_key_loop(p);
@@ -31,7 +25,7 @@ void start_popup(Popup& p) {
   p.kernel.install_error_handler();
   draw_date_line(p);
   if (e.list_file_state == LOAD_AT_FIRST_POPUP)
-    p.commands.load_list_file(p);  // once: the load leaves the state at 1 or 0
+    p.commands.load_list_file(p);  // once: the load leaves LIST_LOADED or LIST_NOT_FILED
   else
     refresh_step(p);
 }

@@ -103,7 +103,7 @@ void type_priority_character(Popup& p, std::uint8_t character) {
     return;
   }
   ++e.cursor_column;
-  e.cursor_direction = +1;
+  e.cursor_direction = MOVED_RIGHT;
 }
 
 void prioritize_command(Popup& p) {

@@ -23,14 +23,15 @@ void follow_typed_time(Popup& p) {
 // never on a separator; the first and last fields keep it in.
 void cross_field_gap(EditorState& e) {
   if (e.editor_mode == PRIORITIZING) return;
-  if (e.cursor_direction == +1 && e.cursor_column - 1 == field_last_column[e.current_field]) {
+  if (e.cursor_direction == MOVED_RIGHT &&
+      e.cursor_column - 1 == field_last_column[e.current_field]) {
     if (e.current_field == LAST_FIELD) {
       --e.cursor_column;
     } else {
       ++e.current_field;
       e.cursor_column = field_first_column[e.current_field];
     }
-  } else if (e.cursor_direction == -1 &&
+  } else if (e.cursor_direction == MOVED_LEFT &&
              e.cursor_column + 1 == field_first_column[e.current_field]) {
     if (e.current_field == FIRST_FIELD) {
       ++e.cursor_column;
@@ -66,7 +67,7 @@ void refresh_step(Popup& p) {
   follow_typed_time(p);
   cross_field_gap(e);
   hold_mode_column(e);
-  e.cursor_direction = 0;
+  e.cursor_direction = NOT_MOVED;
   const bool list_redrawn = (e.redraw_flags & redraw_list) != 0;
   if (list_redrawn) redraw_list_window(p);
   if (e.editor_mode == MARKING) {
@@ -74,7 +75,7 @@ void refresh_step(Popup& p) {
     return;  // the status text waits until marking ends
   }
   if ((e.redraw_flags & redraw_status) != 0) show_status_text(p);
-  set_cursor_shape(p.screen, in_description_columns(e.cursor_column) ? e.insert_mode : 0);
+  set_cursor_shape(p.screen, in_description_columns(e.cursor_column) ? e.insert_mode : OVERWRITING);
   move_cursor(p.screen, e.cursor_row, e.cursor_column);
 }
 

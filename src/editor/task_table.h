@@ -32,33 +32,54 @@ inline constexpr std::array<int, 8> field_first_column{2, 5, 10, 15, 65, 68, 73,
 inline constexpr std::array<int, 8> field_last_column{3, 6, 12, 62, 66, 69, 74, 77};
 inline constexpr std::array<int, 8> field_offset{0, 3, 6, 10, 59, 62, 65, 68};
 
+// What the keys do: edit the fields, set priorities (F4) or mark tasks done (F5).
+// 2 is not used.
 enum EditorMode : int { EDITING = 0, PRIORITIZING = 1, MARKING = 3 };
 
-inline constexpr int redraw_list = 1;
-inline constexpr int redraw_status = 2;
+// Whether a character typed into the description pushes the rest right or
+// replaces the one under the cursor; the other fields always overwrite.
+enum InsertMode : int { OVERWRITING = 0, INSERTING = 1 };
 
+// How the cursor last moved, for refresh_step to carry it across a field gap.
+enum CursorDirection : int { MOVED_LEFT = -1, NOT_MOVED = 0, MOVED_RIGHT = +1 };
+
+// Where the list stands with the list file (SAVE asks for a name unless the
+// list came from one).
+enum ListFileState : int {
+  LIST_NOT_FILED = 0,       // neither loaded nor saved, or the last GET or SAVE failed
+  LIST_LOADED = 1,          // last loaded from or saved to the list file
+  LOAD_AT_FIRST_POPUP = 2,  // F= named a file for the first pop-up to load
+};
+
+// redraw_flags bits.
+inline constexpr int redraw_list = 1;    // redraw every task row
+inline constexpr int redraw_status = 2;  // rebuild the status text
+
+// The editor's state words; they last from pop-up to pop-up.
 struct EditorState {
-  std::array<TaskRecord, TABLE_ROWS> task_table{};
+  std::array<TaskRecord, TABLE_ROWS> task_table{};  // rows never move, only task_order does
+  // Display position to table row: the list (0 to task_count - 1), then the free
+  // rows, then the held tasks (held_start to 99). Always a permutation of 0-99.
   std::array<std::int16_t, TABLE_ROWS> task_order{};
 
-  int table_size = 0;
-  int task_count = 1;
-  int held_start = 0;
-  int current_task = 0;
-  int cursor_row = LIST_TOP_ROW;
-  int cursor_column = 15;
-  int current_field = 3;
-  int cursor_direction = 0;
-  int editor_mode = EDITING;
-  int priority_column = 2;
-  int insert_mode = 1;
-  int list_modified = 0;
-  int redraw_flags = redraw_list | redraw_status;
-  int marked_screen_row = 0;
-  int marked_task = 0;
-  int list_file_state = 0;
-  std::uint8_t last_key = 0;
-  int current_year = 0;
+  int table_size = 0;    // task_order entries in use: 0 until the first pop-up, then 100
+  int task_count = 1;    // tasks on the list, never fewer than 1
+  int held_start = 0;    // first position of the held (standing) tasks; 100 when none
+  int current_task = 0;  // display position of the task under the cursor
+  int cursor_row = LIST_TOP_ROW;  // screen row of the cursor, LIST_TOP_ROW to LIST_BOTTOM_ROW
+  int cursor_column = 15;         // screen column of the cursor; 0 while marking
+  int current_field = 3;          // the field (0-7, as field_first_column) holding the cursor
+  CursorDirection cursor_direction = NOT_MOVED;  // set by moves and typing, cleared by refresh_step
+  EditorMode editor_mode = EDITING;
+  int priority_column = 2;  // while prioritizing, the column (10-12) the cursor is held at
+  InsertMode insert_mode = INSERTING;  // the description's; sets the cursor shape
+  int list_modified = 0;  // nonzero once the list changed since it was loaded, saved or let go
+  int redraw_flags = redraw_list | redraw_status;  // what refresh_step redraws; cleared per key
+  int marked_screen_row = 0;  // while marking: the screen row of the highlighted task
+  int marked_task = 0;        // and its display position
+  ListFileState list_file_state = LIST_NOT_FILED;
+  std::uint8_t last_key = 0;  // the last key read: its ASCII code, or its scan code if it has none
+  int current_year = 0;       // the date read at the start of each pop-up (1986, 1-12, 1-31)
   int current_month = 0;
   int current_day = 0;
 

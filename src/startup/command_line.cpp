@@ -65,7 +65,7 @@ std::string read_total_time(std::string_view value, std::string_view, VelmoState
 std::string read_list_file(std::string_view value, std::string_view word, VelmoState& v) {
   if (value.size() > NAME_LENGTH_LIMIT) return message_line(FILE_NAME_TOO_LONG, word);
   store_text(v.settings.default_list_file, value);
-  v.editor.list_file_state = 2;
+  v.editor.list_file_state = LOAD_AT_FIRST_POPUP;
   return {};
 }
 

@@ -361,7 +361,7 @@ TEST(GetFailure, AReadErrorLeavesEverythingAsItWas) {
 TEST(GetQuestion, UnsavedChangesAreOfferedForSavingFirst) {
   FileCommandRig rig(2);
   rig.editor().list_modified = 1;
-  rig.editor().list_file_state = 1;
+  rig.editor().list_file_state = LIST_LOADED;
   rig.store.files["THINGS.2DO"] = "old";
   rig.store.files["OTHER.2DO"] = records(9);
   rig.run(F(9), std::vector{ascii_key('y')} + entry("OTHER.2DO"));
@@ -376,7 +376,7 @@ TEST(GetQuestion, UnsavedChangesAreOfferedForSavingFirst) {
 TEST(GetQuestion, ShiftF9LoadsAtOnceAfterTheSaveAndNLeavesTheFlag) {
   FileCommandRig rig(2);
   rig.editor().list_modified = 1;
-  rig.editor().list_file_state = 1;
+  rig.editor().list_file_state = LIST_LOADED;
   rig.store.files["THINGS.2DO"] = records(7);
   rig.run(SHIFT_F9, {ascii_key('n')});
   EXPECT_EQ(rig.editor().task_count, 7);
@@ -400,7 +400,7 @@ TEST(Leaving, SavesWithoutAPromptOnceTheListHasAFile) {
   for (KeyStroke leave : {ESC_KEY, ALT_T}) {
     FileCommandRig rig(2);
     rig.editor().list_modified = 1;
-    rig.editor().list_file_state = 1;
+    rig.editor().list_file_state = LIST_LOADED;
     rig.run(leave, {ascii_key('y')});
     EXPECT_TRUE(rig.popup.ended);
     EXPECT_EQ(rig.file("THINGS.2DO").size(), 146u);
@@ -429,7 +429,7 @@ struct StartRig : PopupRig {
     popup.files = &store;
     std::strcpy(v->settings.default_list_file.data(), file);
     std::strcpy(v->settings.list_directory.data(), directory);
-    v->editor.list_file_state = 2;
+    v->editor.list_file_state = LOAD_AT_FIRST_POPUP;
   }
 };
 

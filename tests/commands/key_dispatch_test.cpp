@@ -16,7 +16,7 @@ namespace {
 struct Route {
   const char* name;
   KeyStroke key;
-  int mode;
+  EditorMode mode;
   KeyHandler handler;
 };
 
@@ -82,7 +82,7 @@ TEST(KeyDispatch, EveryKeyReachesItsHandler) {
 }
 
 TEST(KeyDispatch, CommandKeysAreRefusedWhilePrioritizingOrMarking) {
-  for (int mode : {PRIORITIZING, MARKING}) {
+  for (EditorMode mode : {PRIORITIZING, MARKING}) {
     for (int n = 2; n <= 10; ++n) {
       SCOPED_TRACE(::testing::Message() << "mode " << mode << " F" << n);
       PopupRig rig;

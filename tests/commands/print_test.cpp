@@ -313,7 +313,7 @@ TEST(Print, MessageWhilePrintingAndStatusTextAfter) {
 }
 
 TEST(Print, RefusedWhilePrioritizingOrMarking) {
-  for (int mode : {PRIORITIZING, MARKING}) {
+  for (EditorMode mode : {PRIORITIZING, MARKING}) {
     PrintRig rig;
     rig.editor().editor_mode = mode;
     run_key_handler(rig.popup, print_command);

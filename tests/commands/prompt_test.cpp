@@ -145,7 +145,7 @@ TEST(PromptEntry, CtrlBackspaceBlanksTheWholeField) {
 }
 
 TEST(PromptEntry, OwnInsertStateAndTheEditorsCursorShapeAfter) {
-  for (int editor_insert : {0, 1}) {
+  for (InsertMode editor_insert : {OVERWRITING, INSERTING}) {
     SCOPED_TRACE(editor_insert);
     PromptRig rig;
     rig.editor().insert_mode = editor_insert;

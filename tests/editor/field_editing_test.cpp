@@ -55,18 +55,19 @@ TEST(TypedDescription, InsertAndOverwrite) {
   const struct {
     const char* name;
     std::string before;
-    int column, insert_mode;
+    int column;
+    InsertMode insert_mode;
     std::string after;
     int field, next_column;
   } cases[] = {
-      {"insert at the start", "Task", 15, 1, "xTask", 3, 16},
-      {"insert inside", "Tsk", 16, 1, "Txsk", 3, 17},
-      {"overwrite inside", "Task", 16, 0, "Txsk", 3, 17},
-      {"insert into a full text loses its last character", full, 20, 1,
+      {"insert at the start", "Task", 15, INSERTING, "xTask", 3, 16},
+      {"insert inside", "Tsk", 16, INSERTING, "Txsk", 3, 17},
+      {"overwrite inside", "Task", 16, OVERWRITING, "Txsk", 3, 17},
+      {"insert into a full text loses its last character", full, 20, INSERTING,
        full.substr(0, 5) + "x" + full.substr(5, 42), 3, 21},
-      {"insert at column 62 only replaces the last character", full, 62, 1,
+      {"insert at column 62 only replaces the last character", full, 62, INSERTING,
        full.substr(0, 47) + "x", 4, 65},
-      {"overwrite at column 62", full, 62, 0, full.substr(0, 47) + "x", 4, 65},
+      {"overwrite at column 62", full, 62, OVERWRITING, full.substr(0, 47) + "x", 4, 65},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +217,9 @@ TEST(NewTask, GoesAboveTheCurrentOneWithTodaysDate) {
 TEST(NewTask, RefusedWithoutAFreeRowAndInOtherModes) {
   const struct {
     const char* name;
-    int tasks, held_start, mode, modified;
+    int tasks, held_start;
+    EditorMode mode;
+    int modified;
   } cases[] = {
       {"100 tasks", 100, 100, EDITING, 1},
       {"the rest held", 40, 40, EDITING, 1},

@@ -154,7 +154,7 @@ TEST(LaterPopup, KeepsTheCursorAndStateOfTheLastOne) {
   run_popup(rig.popup);
   rig.editor().cursor_column = 65;
   rig.editor().current_field = 4;
-  rig.editor().insert_mode = 0;
+  rig.editor().insert_mode = OVERWRITING;
   rig.keys.script.push(ESC_KEY);
   run_popup(rig.popup);
   const Screen& second = rig.keys.seen[1];
@@ -168,7 +168,7 @@ TEST(LaterPopup, KeepsTheCursorAndStateOfTheLastOne) {
 // that cannot be opened leaves the default task and is not tried again.
 TEST(Popup, AStartListFileThatCannotBeOpenedIsTriedOnce) {
   PopupRig rig;  // no file store: nothing can be opened
-  rig.editor().list_file_state = 2;
+  rig.editor().list_file_state = LOAD_AT_FIRST_POPUP;
   rig.keys.script.push(ESC_KEY);  // ends the failure message
   rig.keys.script.push(ESC_KEY);  // leaves
   run_popup(rig.popup);

@@ -43,7 +43,7 @@ TEST_F(RefreshTest, CrossesEveryFieldGapAndStopsAtTheEnds) {
                                       << " direction " << c.direction);
     e().current_field = c.field;
     e().cursor_column = c.column;
-    e().cursor_direction = c.direction;
+    e().cursor_direction = static_cast<CursorDirection>(c.direction);
     refresh();
     EXPECT_EQ(e().current_field, c.settled_field);
     EXPECT_EQ(e().cursor_column, c.settled_column);
@@ -58,7 +58,7 @@ TEST_F(RefreshTest, PrioritizingHoldsTheColumnAndTheField) {
   e().priority_column = 11;
   e().current_field = 2;
   e().cursor_column = 13;  // a move off the field's end is not carried on
-  e().cursor_direction = +1;
+  e().cursor_direction = MOVED_RIGHT;
   refresh();
   EXPECT_EQ(e().current_field, 2);
   EXPECT_EQ(e().cursor_column, 11);
@@ -104,7 +104,9 @@ TEST_F(RefreshTest, WindowIsDrawnOnlyWhenAsked) {
 
 TEST_F(RefreshTest, StatusTextIsRebuiltOnlyWhenAskedOrWhileATimeIsTyped) {
   const struct {
-    int total_time_mode, mode, field, flags;
+    int total_time_mode;
+    EditorMode mode;
+    int field, flags;
     bool rebuilt;
   } cases[] = {
       {0, EDITING, 3, 0, false},
@@ -145,7 +147,7 @@ TEST_F(RefreshTest, CursorShapeFollowsInsertModeOnlyInTheDescription) {
     SCOPED_TRACE(c.column);
     e().current_field = c.field;
     e().cursor_column = c.column;
-    e().insert_mode = c.insert_mode;
+    e().insert_mode = static_cast<InsertMode>(c.insert_mode);
     e().cursor_row = 12;
     e().current_task = 7;
     refresh();
