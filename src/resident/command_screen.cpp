@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/utf8.h"
 #include "resident/sgr.h"
 
 namespace velmo {
@@ -27,6 +28,31 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
     out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+constexpr char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";  // U+FFFD
+
+bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// The bytes as whole, valid UTF-8: each broken sequence becomes U+FFFD, and a
+// sequence that the bytes end in is left in `unfinished` for the next chunk.
+void append_valid_utf8(std::string& out, std::string_view bytes, std::string& unfinished) {
+  unfinished.clear();
+  while (!bytes.empty()) {
+    const auto high = std::find_if(bytes.begin(), bytes.end(), is_high);
+    const auto plain = static_cast<std::size_t>(high - bytes.begin());
+    out.append(bytes.substr(0, plain));
+    bytes.remove_prefix(plain);
+    if (bytes.empty()) return;
+    const Utf8Sequence sequence = utf8_sequence(bytes);
+    if (sequence.kind == Utf8Sequence::Kind::CutShort) {
+      unfinished.assign(bytes);
+      return;
+    }
+    if (sequence.kind == Utf8Sequence::Kind::Valid) out.append(bytes.substr(0, sequence.length));
+    else out += REPLACEMENT_CHARACTER;
+    bytes.remove_prefix(sequence.length);
   }
 }
 
@@ -64,6 +90,19 @@ Pen pen_of_state(const VTermState* state) {
   return pen;
 }
 
+// libvterm reads the ASCII that follows other characters in the same write as
+// UTF-8, past the character set chosen with ESC ( (the line drawing of full-
+// screen programs would show as letters), so such ASCII starts a write of its own.
+void write_in_runs(VTerm* vterm, std::string_view text) {
+  while (!text.empty()) {
+    auto end = std::find_if(text.begin(), text.end(), is_high);
+    end = std::find_if_not(end, text.end(), is_high);
+    const auto length = static_cast<std::size_t>(end - text.begin());
+    vterm_input_write(vterm, text.data(), length);
+    text.remove_prefix(length);
+  }
+}
+
 }  // namespace
 
 CommandScreen::CommandScreen(int rows, int columns) : rows_(rows), columns_(columns) {
@@ -80,7 +119,7 @@ void CommandScreen::feed(std::string_view bytes) {
   tracker_.feed(bytes);
   std::string_view rest = bytes.substr(chunk_done_);
   if (tracker_.modes().alternate_screen) {
-    if (vterm_ != nullptr) vterm_input_write(vterm_, rest.data(), rest.size());
+    write_emulator(rest);
   } else {
     remember_main(rest);
   }
@@ -93,9 +132,26 @@ void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
   if (on) {
     remember_main(part);  // ends with the switch itself, which the emulator then sees
     start_emulator();
-  } else if (vterm_ != nullptr) {
-    vterm_input_write(vterm_, part.data(), part.size());
+  } else {
+    write_emulator(part);
   }
+}
+
+// libvterm's handling of broken UTF-8 depends on where its writes begin and
+// end (a sequence cut between two reads, or broken by a control, may or may
+// not leave a U+FFFD), so it is given whole, valid characters only, and each
+// broken sequence shows as one U+FFFD, as on a terminal. The emulator thus
+// does not depend on where COMMAND's reads ended.
+void CommandScreen::write_emulator(std::string_view bytes) {
+  if (vterm_ == nullptr) return;
+  if (!unfinished_utf8_.empty()) {
+    unfinished_utf8_.append(bytes);
+    joined_input_.swap(unfinished_utf8_);
+    bytes = joined_input_;
+  }
+  emulator_input_.clear();
+  append_valid_utf8(emulator_input_, bytes, unfinished_utf8_);
+  write_in_runs(vterm_, emulator_input_);
 }
 
 void CommandScreen::remember_main(std::string_view bytes) {
@@ -110,17 +166,22 @@ void CommandScreen::remember_main(std::string_view bytes) {
 
 void CommandScreen::start_emulator() {
   if (vterm_ != nullptr) vterm_free(vterm_);
+  unfinished_utf8_.clear();
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(vterm_screen_, 1);
   vterm_screen_reset(vterm_screen_, 1);
+  // libvterm loops forever on a repeat (CSI b) that comes before any character
+  // since its reset; a blank printed where the cursor stays gives it one (such
+  // a repeat then repeats blanks, where a terminal would repeat nothing).
+  vterm_input_write(vterm_, " \r", 2);
   // Start the replay at a line boundary so that it does not begin inside a sequence.
   std::string_view tail = main_tail_;
   std::size_t newline = tail.find('\n');
   if (tail.size() > MAIN_TAIL_KEEP && newline != std::string_view::npos)
     tail = tail.substr(newline + 1);
-  vterm_input_write(vterm_, tail.data(), tail.size());
+  write_emulator(tail);
 }
 
 void CommandScreen::resize(int rows, int columns) {

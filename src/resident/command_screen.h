@@ -41,6 +41,7 @@ class CommandScreen final : private OutputTracker::Listener {
   void alternate_screen_changed(bool on, std::size_t offset) override;
   void remember_main(std::string_view bytes);
   void start_emulator();
+  void write_emulator(std::string_view bytes);
 
   OutputTracker tracker_{this};
   VTerm* vterm_ = nullptr;
@@ -49,6 +50,9 @@ class CommandScreen final : private OutputTracker::Listener {
   int columns_;
   std::string main_tail_;  // the most recent main-screen output, bounded
   std::string_view chunk_;
+  std::string unfinished_utf8_;  // the start of a UTF-8 sequence that a chunk ended in
+  std::string joined_input_;     // that start and the next chunk
+  std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
   std::size_t chunk_done_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "resident/command_screen.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <string>
@@ -96,6 +98,68 @@ TEST(CommandScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
   EXPECT_FALSE(screen.modes().alternate_screen);
   screen.feed("\x1b[?1049h\x1b[2J\x1b[Hnew");
   EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "new");
+}
+
+// A read may end inside a UTF-8 sequence, whole or broken: the screen shows
+// the same as when all the bytes came in one read, each broken sequence as
+// one U+FFFD.
+TEST(CommandScreen, AUtf8SequenceCutBetweenReadsShowsAsInOneRead) {
+  const struct {
+    const char* first;
+    const char* second;
+    const char* shown;
+  } cases[] = {
+      {"A\xc3", "\xa9" "B", "A\xc3\xa9" "B"},           // a whole sequence
+      {"A\xc2", "B", "A\xef\xbf\xbd" "B"},              // broken by ASCII
+      {"A\xe2\x82", "\xc2\xa9", "A\xef\xbf\xbd\xc2\xa9"},  // broken by another sequence
+      {"A\xf0\x90", "\x80\x80", "A\xf0\x90\x80\x80"},  // four bytes, cut in the middle
+      {"A\xc2", "\x1b[1mB", "A\xef\xbf\xbd" "B"},          // broken by an escape sequence
+      {"\xc2", "\x1b[1mB", "\xef\xbf\xbd" "B"},            // the same at the start of a read
+      {"A\xe2\x82\xc2\xc2", " ", "A\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // one for each
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    CommandScreen whole(5, 20), cut(5, 20);
+    whole.feed(std::string("\x1b[?1049h") + c.first + c.second);
+    cut.feed(std::string("\x1b[?1049h") + c.first);
+    cut.feed(c.second);
+    EXPECT_EQ(trimmed(cut.alternate_row_text(0)), c.shown);
+    EXPECT_EQ(cut.alternate_row_text(0), whole.alternate_row_text(0));
+  }
+}
+
+// Line drawing (ESC ( 0) right after other characters, in one read or cut
+// anywhere: the letters show as lines.
+TEST(CommandScreen, LineDrawingAfterOtherCharactersShowsAsLines) {
+  const std::string output = "\x1b[?1049h\x1b(0\xc3\xa9lqk\x1b(B\xc3\xa9q";
+  const std::string shown = "\xc3\xa9\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\xc3\xa9q";  // é┌─┐éq
+  for (std::size_t cut = 0; cut <= output.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    CommandScreen screen(5, 20);
+    screen.feed(output.substr(0, cut));
+    screen.feed(output.substr(cut));
+    EXPECT_EQ(trimmed(screen.alternate_row_text(0)), shown);
+  }
+}
+
+// A repeat before any character (CSI b) returns, and what follows shows. Run
+// in a child process, so that a screen that never returns fails at once.
+TEST(CommandScreen, ARepeatBeforeAnyCharacterReturns) {
+  for (const char* output : {"\x1b[?1049h\x1b[3b", "\x1b[?1049h\x1b[2J\x1b[b", "\x1b[b\x1b[?1049h"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(output)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      CommandScreen screen(5, 20);
+      screen.feed(output);
+      screen.feed("X");
+      _exit(trimmed(screen.alternate_row_text(0)).ends_with("X") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
 }
 
 TEST(CommandScreen, FollowsAResize) {
