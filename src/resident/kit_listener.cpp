@@ -132,7 +132,7 @@ void KitListener::send_reply(Connection& connection) {
 
 // Each request is one line whose first word names it; more requests join here.
 std::string KitListener::answer(std::string_view request, pid_t caller) const {
-  if (request == kit_name_query(hotkey_, name_) && caller_check_ && caller_check_(caller))
+  if (kit_query_is_mine(request, hotkey_, name_) && caller_check_ && caller_check_(caller))
     return std::string(KIT_ANSWER_INSTALLED);
   return std::string(KIT_ANSWER_OTHER);
 }

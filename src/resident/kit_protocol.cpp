@@ -105,7 +105,7 @@ bool read_answer(Peer& peer) {
   peer.answer.append(buffer, static_cast<std::size_t>(count));
   if (peer.answer.back() != '\n' && peer.answer.size() < ANSWER_LIMIT) return false;
   peer.step = Peer::Step::Done;
-  return peer.answer == KIT_ANSWER_INSTALLED;
+  return kit_answer_is_installed(peer.answer);
 }
 
 short events_for(const Peer& peer) {
@@ -163,6 +163,13 @@ std::string kit_name_query(std::uint8_t hotkey_scan_code, std::string_view progr
   return "NAME " + std::to_string(program_name.size()) + " " + std::string(program_name) + " " +
          std::to_string(hotkey_scan_code) + "\n";
 }
+
+bool kit_query_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
+                       std::string_view program_name) {
+  return request == kit_name_query(hotkey_scan_code, program_name);
+}
+
+bool kit_answer_is_installed(std::string_view answer) { return answer == KIT_ANSWER_INSTALLED; }
 
 // Every peer is asked at once, so one that stalls costs no more than the
 // deadline, however many there are.

@@ -37,6 +37,12 @@ std::string kit_name_query(std::uint8_t hotkey_scan_code, std::string_view progr
 inline constexpr std::string_view KIT_ANSWER_INSTALLED = "INSTALLED\n";
 inline constexpr std::string_view KIT_ANSWER_OTHER = "OTHER\n";
 
+// How each end reads the other's line: a copy claims only the query made for
+// its own name and hotkey, and only that exact answer counts as a yes.
+bool kit_query_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
+                       std::string_view program_name);
+bool kit_answer_is_installed(std::string_view answer);
+
 // The connected peer's process, when it runs as this user; false for anyone
 // else or when the system cannot tell.
 bool kit_peer_is_same_user(int fd, pid_t* pid = nullptr);
