@@ -1,12 +1,14 @@
 # Quick start: `make run` and `make test`. Both install the Debian packages the
 # project needs (when missing), configure build/ and build it.
 
-PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less
+# clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) are for `make fuzz`.
+PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less \
+            clang libclang-rt-14-dev
 BUILD    := build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -45,5 +47,22 @@ bench: deps
 	./build-release/bench/velmo_file_bench; s3=$$?; \
 	exit $$((s1 | s2 | s3))
 
+# Each fuzz target (one per folder of fuzz/corpus) runs FUZZ_SECONDS on a copy of
+# its seed corpus, so the committed seeds stay as they are; a crash leaves its reproducer in build-fuzz/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(notdir $(wildcard fuzz/corpus/*))
+
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELMO_SANITIZE=OFF -DVELMO_TESTS=OFF -DVELMO_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@for t in $(FUZZ_TARGETS); do \
+	  rm -rf build-fuzz/corpus/$$t && mkdir -p build-fuzz/corpus/$$t && \
+	  cp fuzz/corpus/$$t/* build-fuzz/corpus/$$t/ && \
+	  echo "== $$t: $(FUZZ_SECONDS) s" && \
+	  ( cd build-fuzz && ./fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      corpus/$$t ) || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) build-release
+	rm -rf $(BUILD) build-release build-fuzz
