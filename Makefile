@@ -48,7 +48,8 @@ bench: deps
 	exit $$((s1 | s2 | s3))
 
 # Each fuzz target (one per folder of fuzz/corpus) runs FUZZ_SECONDS on a copy of
-# its seed corpus, so the committed seeds stay as they are; a crash leaves its reproducer in build-fuzz/.
+# its seed corpus, so the committed seeds stay as they are; a crash, or an input
+# that takes over ten seconds, leaves its reproducer in build-fuzz/.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(notdir $(wildcard fuzz/corpus/*))
 
@@ -60,7 +61,7 @@ fuzz: deps
 	  rm -rf build-fuzz/corpus/$$t && mkdir -p build-fuzz/corpus/$$t && \
 	  cp fuzz/corpus/$$t/* build-fuzz/corpus/$$t/ && \
 	  echo "== $$t: $(FUZZ_SECONDS) s" && \
-	  ( cd build-fuzz && ./fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  ( cd build-fuzz && ./fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
 	      corpus/$$t ) || exit 1; \
 	done
 
