@@ -63,7 +63,11 @@ void check_split(std::string_view pattern) {
   require(parts.directory.size() + parts.name.size() == pattern.size());
   require(parts.name.data() == pattern.data() + parts.directory.size());
   require(std::none_of(parts.name.begin(), parts.name.end(), is_separator));
-  require(base_name_offset(pattern) == static_cast<int>(parts.directory.size()));
+  // The name shown begins after the last separator, a drive staying with it.
+  const auto shown = static_cast<std::size_t>(base_name_offset(pattern));
+  require(shown <= parts.directory.size());
+  require(shown == 0 || is_separator(pattern[shown - 1]));
+  require(std::none_of(pattern.begin() + static_cast<std::ptrdiff_t>(shown), pattern.end(), is_separator));
   if (dos_drive_letter(pattern) != 0) require(parts.directory.size() >= 2);
 }
 

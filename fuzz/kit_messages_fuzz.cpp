@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "resident/kit_listener.h"
 #include "resident/kit_protocol.h"
 #include "resident/resident.h"
 
@@ -22,9 +23,6 @@ using namespace velmo;
 void require(bool condition) {
   if (!condition) std::abort();
 }
-
-// As much of a request as the listener reads before it answers.
-constexpr std::size_t REQUEST_LIMIT = 128;
 
 std::string_view next_part(std::string_view& rest) {
   const std::size_t zero = rest.find('\0');
@@ -59,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(kit_query_is_mine(kit_name_query(first_hotkey, first_name), second_hotkey, second_name) == same);
 
   const std::string real_query = kit_name_query(first_hotkey, PROGRAM_NAME);
-  require(real_query.size() <= REQUEST_LIMIT);
+  require(real_query.size() <= KIT_REQUEST_LIMIT);  // as much as the listener reads
 
   if (kit_query_is_mine(line, first_hotkey, first_name)) require(line == kit_name_query(first_hotkey, first_name));
   require(kit_answer_is_installed(line) == (line == KIT_ANSWER_INSTALLED));

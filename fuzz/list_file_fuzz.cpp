@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/commands.h"
 #include "editor/key_loop.h"
 #include "editor/popup.h"
 #include "io/list_record.h"
@@ -68,7 +69,7 @@ struct Session {
   StillClock clock;
   IdleKernel kernel;
   MemoryFileStore store;
-  Popup popup{*state, screen, keys, clock, kernel};
+  Popup popup{*state, screen, keys, clock, kernel, command_hooks()};
 
   Session() {
     popup.files = &store;
