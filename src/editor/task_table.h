@@ -4,27 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "io/task_record.h"
+
 namespace velmo {
 
 inline constexpr int TABLE_ROWS = 100;
-inline constexpr int RECORD_SIZE = 71;
 inline constexpr int LIST_TOP_ROW = 5;
 inline constexpr int LIST_BOTTOM_ROW = 19;
 inline constexpr int MESSAGE_ROW = 21;
-
-// Five zero-terminated fixed-length texts, byte for byte as in the list files.
-struct TaskRecord {
-  std::array<char, RECORD_SIZE> bytes{};
-  char* text(int offset) { return bytes.data() + offset; }
-  const char* text(int offset) const { return bytes.data() + offset; }
-};
-
-inline constexpr int ENTERED_DATE_OFFSET = 0;
-inline constexpr int PRIORITY_OFFSET = 6;
-inline constexpr int DESCRIPTION_OFFSET = 10;
-inline constexpr int DESCRIPTION_LENGTH = 48;
-inline constexpr int TIME_OFFSET = 59;
-inline constexpr int DUE_DATE_OFFSET = 65;
 
 // TaskField 0-7 in screen order: entered month, entered day, priority, description,
 // hours, minutes, due month, due day.

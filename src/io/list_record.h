@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "editor/task_table.h"
+#include "io/task_record.h"
 
 namespace velmo {
 
