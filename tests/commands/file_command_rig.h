@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "editor/editor_rig.h"
-#include "io/faulty_file_store.h"
 #include "io/list_record.h"
-#include "io/memory_file_store.h"
+#include "support/faulty_file_store.h"
+#include "support/memory_file_store.h"
 
 namespace velmo::testing {
 

@@ -11,9 +11,9 @@
 
 #include "commands/commands.h"
 #include "editor_rig.h"
-#include "io/memory_file_store.h"
 #include "io/printer_sink.h"
 #include "support/generated_keys.h"
+#include "support/memory_file_store.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/popup_rig.h"
-#include "io/faulty_file_store.h"
 #include "io/list_file.h"
-#include "io/memory_file_store.h"
+#include "support/faulty_file_store.h"
+#include "support/memory_file_store.h"
 #include "support/screen_text.h"
 
 namespace velmo::testing {

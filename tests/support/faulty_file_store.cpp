@@ -1,8 +1,8 @@
-#include "io/faulty_file_store.h"
+#include "support/faulty_file_store.h"
 
 #include <algorithm>
 
-namespace velmo {
+namespace velmo::testing {
 
 StoreFault* FaultyFileStore::fault_for(StoreCall call, const OpenMode* mode) {
   ++calls_[static_cast<std::size_t>(call)];
@@ -77,4 +77,4 @@ HostResult FaultyFileStore::find_first(const char* pattern, int attribute_mask, 
 
 HostResult FaultyFileStore::find_next(FoundFile& found) { return inner_.find_next(found); }
 
-}  // namespace velmo
+}  // namespace velmo::testing

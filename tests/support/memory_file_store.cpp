@@ -1,9 +1,9 @@
-#include "io/memory_file_store.h"
+#include "support/memory_file_store.h"
 
 #include <algorithm>
 #include <cerrno>
 
-namespace velmo {
+namespace velmo::testing {
 
 std::string* MemoryFileStore::existing(const std::string& name) {
   if (auto exact = files.find(name); exact != files.end()) return &exact->second;
@@ -96,4 +96,4 @@ HostResult MemoryFileStore::find_next(FoundFile& found) {
   return search_.next(found) ? HostResult{} : HostResult{0, ENOENT};
 }
 
-}  // namespace velmo
+}  // namespace velmo::testing

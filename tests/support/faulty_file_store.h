@@ -8,7 +8,7 @@
 
 #include "io/file_store.h"
 
-namespace velmo {
+namespace velmo::testing {
 
 enum class StoreCall { Open, Read, Seek, Write, Truncate, Size, Sync, Close, Commit, Find, COUNT };
 
@@ -54,4 +54,4 @@ class FaultyFileStore final : public FileStore {
   int failures_ = 0;
 };
 
-}  // namespace velmo
+}  // namespace velmo::testing

@@ -9,7 +9,7 @@
 #include "io/dos_pattern.h"
 #include "io/file_store.h"
 
-namespace velmo {
+namespace velmo::testing {
 
 class MemoryFileStore final : public FileStore {
  public:
@@ -44,4 +44,4 @@ class MemoryFileStore final : public FileStore {
   DirectorySearch search_;
 };
 
-}  // namespace velmo
+}  // namespace velmo::testing
