@@ -16,7 +16,7 @@
 #include "editor/key_loop.h"
 #include "editor/popup.h"
 #include "io/list_record.h"
-#include "io/memory_file_store.h"
+#include "support/memory_file_store.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ struct Session {
   CommandKeys keys;
   StillClock clock;
   IdleKernel kernel;
-  MemoryFileStore store;
+  velmo::testing::MemoryFileStore store;
   Popup popup{*state, screen, keys, clock, kernel, command_hooks()};
 
   Session() {
