@@ -1,5 +1,6 @@
 #include "resident/output_tracker.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -61,12 +62,57 @@ void OutputTracker::feed(std::string_view bytes) {
       const void* esc = std::memchr(data + k, ESC, size - k);
       if (esc == nullptr) return;
       k = static_cast<std::size_t>(static_cast<const char*>(esc) - data) + 1;
-      phase_ = Phase::Escape;
-      continue;
+      begin_sequence();
+    } else if (phase_ == Phase::String) {
+      k = scan_string(data, k, size);
+    } else {
+      if (phase_ == Phase::Csi && (k = scan_parameters(data, k, size)) == size) return;
+      step_sequence(static_cast<unsigned char>(data[k]), k + 1);
+      ++k;
     }
-    step_sequence(static_cast<unsigned char>(data[k]), k + 1);
-    ++k;
   }
+}
+
+void OutputTracker::begin_sequence() {
+  phase_ = Phase::Escape;
+  open_.clear();
+  open_.push_back(static_cast<char>(ESC));
+}
+
+void OutputTracker::keep(const char* bytes, std::size_t count) {
+  const std::size_t room = OPEN_KEEP - open_.size();  // open_ never grows past OPEN_KEEP
+  if (count == 1 && room > 0) open_.push_back(*bytes);
+  else open_.append(bytes, std::min(count, room));
+}
+
+// Parameters and intermediates go into the sequence at once, up to whatever
+// ends or interrupts it.
+std::size_t OutputTracker::scan_parameters(const char* data, std::size_t k, std::size_t size) {
+  std::size_t start = k;
+  while (k < size && static_cast<unsigned char>(data[k] - 0x20) < 0x20) ++k;
+  keep(data + start, k - start);
+  return k;
+}
+
+// A string's content is only kept, never parsed: it runs to the next control.
+std::size_t OutputTracker::scan_string(const char* data, std::size_t k, std::size_t size) {
+  std::size_t start = k;
+  for (; k < size; ++k) {
+    auto byte = static_cast<unsigned char>(data[k]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    keep(data + start, k - start);
+    start = k + 1;
+    if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {  // BEL ends it, CAN and SUB abandon it
+      phase_ = Phase::Text;
+      return k + 1;
+    }
+    if (byte == ESC) {
+      begin_sequence();
+      return k + 1;
+    }
+  }
+  keep(data + start, k - start);
+  return k;
 }
 
 void OutputTracker::step_sequence(unsigned char byte, std::size_t offset) {
@@ -74,46 +120,37 @@ void OutputTracker::step_sequence(unsigned char byte, std::size_t offset) {
     phase_ = Phase::Text;
     return;
   }
-  switch (phase_) {
-    case Phase::Escape:
-      if (byte == '[') {
-        csi_.clear();
-        phase_ = Phase::Csi;
-      } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
-        phase_ = Phase::String;
-      } else if (byte == ESC) {
-        phase_ = Phase::Escape;
-      } else if (byte >= 0x20 && byte < 0x30) {
-        // intermediates of a two-byte sequence such as ESC ( B: wait for the final byte
-      } else {
-        if (byte == 'c') hard_reset(offset);
-        phase_ = Phase::Text;
-      }
-      return;
-    case Phase::Csi:
-      if (byte >= 0x40 && byte <= 0x7E) {
-        finish_csi(byte, offset);
-        phase_ = Phase::Text;
-      } else if (byte == ESC) {
-        phase_ = Phase::Escape;
-      } else if (csi_.size() < MAX_CSI) {
-        csi_.push_back(static_cast<char>(byte));
-      }
-      return;
-    case Phase::String:
-      if (byte == 0x07) phase_ = Phase::Text;
-      else if (byte == ESC) phase_ = Phase::StringEscape;
-      return;
-    case Phase::StringEscape:
-      phase_ = byte == '\\' ? Phase::Text : Phase::String;
-      return;
-    case Phase::Text:
-      return;
+  if (byte == ESC) {
+    begin_sequence();
+    return;
+  }
+  if (byte < 0x20 || byte == 0x7F) return;  // carried out (or ignored); the sequence goes on
+  if (phase_ == Phase::Escape) {
+    const bool first = open_.size() == 1;  // no intermediates yet
+    if (byte >= 0x80) return;              // not part of any escape sequence
+    if (open_.size() < OPEN_KEEP) open_.push_back(static_cast<char>(byte));
+    if (first && byte == '[') {
+      phase_ = Phase::Csi;
+    } else if (first && (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X')) {
+      phase_ = Phase::String;
+    } else if (byte >= 0x30) {
+      if (first && byte == 'c') hard_reset(offset);
+      phase_ = Phase::Text;
+    }  // else an intermediate, as in ESC ( B: wait for the final byte
+    return;
+  }
+  // Phase::Csi
+  if (byte >= 0x80) {
+    phase_ = Phase::Text;  // not a CSI after all
+  } else {
+    finish_csi(byte, offset);  // scan_parameters took everything below 0x40
+    phase_ = Phase::Text;
   }
 }
 
 void OutputTracker::finish_csi(unsigned char final_byte, std::size_t offset) {
-  std::string_view body = csi_;
+  std::string_view body = std::string_view(open_).substr(2);  // after ESC [
+  if (body.size() > MAX_CSI) return;
   char leader = body.empty() ? '\0' : body.front();
   bool has_leader = leader == '?' || leader == '>' || leader == '<' || leader == '=';
   std::string_view params = has_leader ? body.substr(1) : body;

@@ -2,7 +2,16 @@
 //
 // Only escape sequences are looked at; plain text is skipped with memchr, so a
 // flood of output costs little more than the copy itself. What is followed is
-// what the pop-up changes on the terminal or must know to put it back.
+// what the pop-up changes on the terminal or must know to put it back, and
+// whether the output so far ends inside a sequence or a string (the pop-up
+// must end that on the terminal before it draws, and start it again after).
+//
+// Sequences are read as libvterm and the DEC parser read them: CAN and SUB
+// abandon anything, ESC starts a new sequence wherever it comes (so it also
+// ends a string; ESC \ is then the ST that ends it), other C0 controls inside
+// an escape or control sequence are carried out on the spot and leave it
+// going, and BEL ends every string. Bytes of 0x80 and above are UTF-8, never
+// 8-bit C1 controls, as for the emulated screen.
 #pragma once
 
 #include <array>
@@ -44,14 +53,29 @@ class OutputTracker {
     virtual void alternate_screen_changed(bool on, std::size_t offset) = 0;
   };
 
-  explicit OutputTracker(Listener* listener = nullptr) : listener_(listener) {}
+  explicit OutputTracker(Listener* listener = nullptr) : listener_(listener) { open_.reserve(64); }
+
+  // Strings and sequences longer than this are started again only this far.
+  static constexpr std::size_t OPEN_KEEP = 64 * 1024;
 
   void feed(std::string_view bytes);
   const CommandModes& modes() const { return modes_; }
 
- private:
-  enum class Phase { Text, Escape, Csi, String, StringEscape };
+  // The unfinished sequence or string that the output ends in, from its ESC:
+  // the bytes that put a terminal back inside it, so that what COMMAND writes
+  // next continues it (C0 controls carried out inside it are left out); at
+  // most OPEN_KEEP bytes. Empty when the output ends outside any.
+  std::string_view open_sequence() const {
+    return phase_ == Phase::Text ? std::string_view{} : std::string_view{open_};
+  }
 
+ private:
+  enum class Phase { Text, Escape, Csi, String };
+
+  void begin_sequence();
+  void keep(const char* bytes, std::size_t count);
+  std::size_t scan_parameters(const char* data, std::size_t k, std::size_t size);
+  std::size_t scan_string(const char* data, std::size_t k, std::size_t size);
   void step_sequence(unsigned char byte, std::size_t offset);
   void finish_csi(unsigned char final_byte, std::size_t offset);
   void private_mode(int mode, bool set, std::size_t offset);
@@ -61,7 +85,7 @@ class OutputTracker {
   Listener* listener_;
   CommandModes modes_;
   Phase phase_ = Phase::Text;
-  std::string csi_;  // parameters and intermediates of the CSI under way
+  std::string open_;  // the sequence under way, from its ESC, up to OPEN_KEEP bytes
 };
 
 }  // namespace velmo

@@ -48,11 +48,16 @@ TEST(OutputTracker, FollowsTheModesThePopupTouches) {
       {"\x1b[>1u\x1b[?1049h", true, true, 0, 0, 0},  // each screen has its own stack
       {"\x1b[?1049h\x1b[?25l\x1b[6 q\x1b[>4;1m\x1b[>1u\x1b" "c", false, true, 0, 0, 0},  // RIS
       {"\x1b[?25l\x1b[!p", false, true, 0, 0, 0},  // soft reset shows the cursor
-      {"\x1b]0;title \x1b[?1049h\x07", false, true, 0, 0, 0},  // inside an OSC string
+      {"\x1b]0;?1049h\x07", false, true, 0, 0, 0},  // inside an OSC string
+      {"\x1bP?1049h\x1b\\", false, true, 0, 0, 0},  // inside a DCS string
       {"\x1b]0;t\x1b\\\x1b[?1049h", true, true, 0, 0, 0},
-      {"\x1bP$q\x1b[?1049h\x1b\\", false, true, 0, 0, 0},  // inside a DCS string
+      {"\x1b]0;title \x1b[?1049h\x07", true, true, 0, 0, 0},  // ESC ends the string
+      {"\x1bP$q\x1b[?1049h\x1b\\", true, true, 0, 0, 0},
       {"\x1b[?10\x18" "49h", false, true, 0, 0, 0},  // CAN abandons the sequence
+      {"\x1b[?10\n49h", true, true, 0, 0, 0},  // a control inside is carried out apart
+      {"\x1b[?10\xc3\xa9" "49h", false, true, 0, 0, 0},  // UTF-8 is no part of a CSI
       {"\x1b(0lqk\x1b(B", false, true, 0, 0, 0},
+      {"\x1b[?25l\x1b(c", false, false, 0, 0, 0},  // a designation, not RIS
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.output)));
@@ -75,6 +80,60 @@ TEST(OutputTracker, SequencesSplitAcrossReadsAtEveryByte) {
     EXPECT_EQ(tracker.modes().modify_other_keys, 2) << cut;
     EXPECT_EQ(tracker.modes().cursor_style, 3) << cut;
   }
+}
+
+// What a terminal is inside of when the output stops, and the bytes that put it
+// back there, whichever way the output was cut into reads.
+TEST(OutputTracker, KnowsTheSequenceOrStringTheOutputEndsIn) {
+  struct Case {
+    std::string output;
+    std::string open;
+  };
+  const Case cases[] = {
+      {"plain text", ""},
+      {"text\x1bPqdata", "\x1bPqdata"},
+      {"\x1b]0;half a tit", "\x1b]0;half a tit"},
+      {"\x1b_Gf=100;AAAA", "\x1b_Gf=100;AAAA"},
+      {"\x1b^private", "\x1b^private"},
+      {"\x1bXstring", "\x1bXstring"},
+      {"\x1b]0;tit\xc3\xa9", "\x1b]0;tit\xc3\xa9"},  // UTF-8 in a string is content
+      {"\x1b]0;a\nb", "\x1b]0;ab"},             // a control is not part of the string
+      {"\x1b]0;title\x07", ""},                  // BEL ends it
+      {"\x1bPqdata\x1b\\", ""},                 // ST ends it
+      {"\x1b_data\x07more", ""},
+      {"\x1bPqdata\x18", ""},                    // CAN abandons it
+      {"\x1b]0;title\x1b", "\x1b"},              // ESC ended it; what follows is open
+      {"\x1b", "\x1b"},
+      {"\x1b[3", "\x1b[3"},
+      {"\x1b[?10", "\x1b[?10"},
+      {"\x1b[3\r8;5;2", "\x1b[38;5;2"},          // CR was carried out already
+      {"\x1b[31m", ""},
+      {"\x1b(", "\x1b("},
+      {"\x1b(0", ""},
+      {"\x1b[1\x1b[2", "\x1b[2"},                // ESC starts afresh
+      {"\x1b[1\x1a", ""},                         // SUB abandons it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.output));
+    for (std::size_t cut = 0; cut <= c.output.size(); ++cut) {
+      OutputTracker tracker;
+      tracker.feed(std::string_view(c.output).substr(0, cut));
+      tracker.feed(std::string_view(c.output).substr(cut));
+      EXPECT_EQ(tracker.open_sequence(), c.open) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(OutputTracker, AnOpenStringIsKeptOnlyUpToItsBound) {
+  OutputTracker tracker;
+  const std::string data(OutputTracker::OPEN_KEEP, 'x');
+  tracker.feed("\x1bPq");
+  for (int k = 0; k < 3; ++k) tracker.feed(data);
+  EXPECT_EQ(tracker.open_sequence().size(), OutputTracker::OPEN_KEEP);
+  EXPECT_EQ(tracker.open_sequence().substr(0, 5), "\x1bPqxx");
+  tracker.feed("\x1b\\\x1b[?1049h");  // and it still ends where it ends
+  EXPECT_EQ(tracker.open_sequence(), "");
+  EXPECT_TRUE(tracker.modes().alternate_screen);
 }
 
 TEST(OutputTracker, ReportsWhereTheScreenSwitched) {
