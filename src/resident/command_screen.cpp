@@ -144,6 +144,9 @@ void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
 // does not depend on where COMMAND's reads ended.
 void CommandScreen::write_emulator(std::string_view bytes) {
   if (vterm_ == nullptr) return;
+  filtered_.clear();
+  strings_.filter(bytes, filtered_);
+  bytes = filtered_;
   if (!unfinished_utf8_.empty()) {
     unfinished_utf8_.append(bytes);
     joined_input_.swap(unfinished_utf8_);
@@ -176,6 +179,7 @@ void CommandScreen::start_emulator() {
   // since its reset; a blank printed where the cursor stays gives it one (such
   // a repeat then repeats blanks, where a terminal would repeat nothing).
   vterm_input_write(vterm_, " \r", 2);
+  strings_ = StringFilter{};
   // Start the replay at a line boundary so that it does not begin inside a sequence.
   std::string_view tail = main_tail_;
   std::size_t newline = tail.find('\n');

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "resident/output_tracker.h"
+#include "resident/string_filter.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -29,6 +30,7 @@ class CommandScreen final : private OutputTracker::Listener {
   void feed(std::string_view bytes);
   void resize(int rows, int columns);
   const CommandModes& modes() const { return tracker_.modes(); }
+  std::string_view open_sequence() const { return tracker_.open_sequence(); }
 
   // Appends the bytes that paint the alternate screen as COMMAND has it now: every
   // cell with its colours, then the cursor position and the pen.
@@ -50,6 +52,8 @@ class CommandScreen final : private OutputTracker::Listener {
   int columns_;
   std::string main_tail_;  // the most recent main-screen output, bounded
   std::string_view chunk_;
+  StringFilter strings_;         // what libvterm would show as text, unlike a terminal
+  std::string filtered_;
   std::string unfinished_utf8_;  // the start of a UTF-8 sequence that a chunk ended in
   std::string joined_input_;     // that start and the next chunk
   std::string emulator_input_;   // what write_emulator hands over, kept for its capacity

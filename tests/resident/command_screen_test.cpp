@@ -162,6 +162,21 @@ TEST(CommandScreen, ARepeatBeforeAnyCharacterReturns) {
   }
 }
 
+// Terminals swallow these strings; the emulation must too, or the screen it
+// puts back shows their content.
+TEST(CommandScreen, StringsAreNeverText) {
+  for (const char* output : {"\x1b_Ga=T;AAAA\x1b\\", "\x1b^private\x1b\\", "\x1bXstring\x07",
+                             "\x1bPqdata\x1b\\", "\x1b]0;title\x07"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(output)));
+    CommandScreen screen(5, 20);
+    screen.feed("\x1b[?1049h\x1b[Hab");
+    const std::string bytes = output;
+    for (std::size_t k = 0; k < bytes.size(); ++k) screen.feed(bytes.substr(k, 1));
+    screen.feed("cd");
+    EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "abcd");
+  }
+}
+
 TEST(CommandScreen, FollowsAResize) {
   CommandScreen screen(5, 20);
   screen.feed("\x1b[?1049h\x1b[H");

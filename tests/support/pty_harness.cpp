@@ -308,7 +308,9 @@ void PtyHarness::read_loop() {
 void PtyHarness::feed(const char* bytes, std::size_t length, Clock::time_point arrived) {
   std::lock_guard lock(mutex_);
   if (vterm_ != nullptr) {
-    vterm_input_write(vterm_, bytes, length);
+    filtered_.clear();
+    strings_.filter({bytes, length}, filtered_);
+    vterm_input_write(vterm_, filtered_.data(), filtered_.size());
     vterm_screen_flush_damage(screen_);
   }
   if (options_.keep_output) output_.append(bytes, length);

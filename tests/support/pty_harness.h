@@ -27,6 +27,8 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include "resident/string_filter.h"
+
 namespace velmo::testing {
 
 using Clock = std::chrono::steady_clock;
@@ -186,6 +188,8 @@ class PtyHarness {
   VTermScreenCallbacks callbacks_{};  // libvterm keeps the pointer
   int rows_, columns_;
   std::string output_;
+  velmo::StringFilter strings_;  // what this libvterm would show as text, unlike terminals
+  std::string filtered_;
   std::uint64_t bytes_ = 0;
   Clock::time_point last_output_;
   bool eof_ = false;
