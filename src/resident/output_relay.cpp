@@ -100,11 +100,13 @@ void OutputRelay::read_loop() {
 
 void OutputRelay::take(const char* bytes, std::size_t count) {
   std::unique_lock lock(mutex_);
-  screen_.feed({bytes, count});
   // A full queue waits for the terminal, unless the pop-up opens meanwhile.
   changed_.wait(lock, [this] {
     return keeping_ || queue_.size() < QUEUE_LIMIT || stopping_ || terminal_closed_;
   });
+  // Fed only now, under the same lock as the queue: whoever holds the terminal
+  // in exclusive() finds the screen at the end of exactly what has been sent.
+  screen_.feed({bytes, count});
   if (keeping_) {
     kept_.append(bytes, count);
     if (kept_.size() > 2 * KEEP_LIMIT) {

@@ -42,6 +42,14 @@ std::string decset(int mode, bool on) {
   return "\x1b[?" + std::to_string(mode) + (on ? "h" : "l");
 }
 
+// Ends whatever sequence or string the terminal is inside without carrying it
+// out: CAN abandons any of them on libvterm and DEC-style parsers; the ST after
+// it ends a string on a terminal that ignores CAN there, and is nothing on one
+// that is back in plain text. It is sent before every pop-up, open or not as
+// far as the tracker can tell: a terminal that reads COMMAND's bytes otherwise
+// (8-bit C1 controls, say) still shows the list.
+constexpr char CANCEL_SEQUENCE[] = "\x18\x1b\\";
+
 std::string keyboard_and_cursor_modes(const CommandModes& modes) {
   return "\x1b[>4;" + std::to_string(modes.modify_other_keys) + "m\x1b[" +
          std::to_string(modes.cursor_style) + " q" + decset(25, modes.cursor_visible);
@@ -390,14 +398,17 @@ void ResidentHost::flush_frame() {
 
 // The pop-up takes the terminal: its own alternate screen over a shell, so that
 // the terminal itself keeps the shell's screen and scrollback untouched; and keys
-// that tell Ctrl-Enter, Ctrl-Bksp and Esc apart.
+// that tell Ctrl-Enter, Ctrl-Bksp and Esc apart. Output that stopped inside a
+// string or a sequence would swallow the pop-up's frames, so that is ended
+// first, and started again on close.
 void ResidentHost::save_screen_state() {
   relay_.exclusive([&] {
     modes_at_open_ = command_screen_.modes();
+    open_at_open_ = command_screen_.open_sequence();
     own_alternate_screen_ = !modes_at_open_.alternate_screen;
     relay_.keep_output();
     output_kept_ = true;
-    std::string out;
+    std::string out = CANCEL_SEQUENCE;
     if (own_alternate_screen_) out += decset(1049, true);
     out += "\x1b[>1u\x1b[>4;2m\x1b(B";
     write_terminal(out);
@@ -407,7 +418,10 @@ void ResidentHost::save_screen_state() {
 
 // Puts back what COMMAND had: the keyboard modes, cursor and screen as the pop-up
 // found them, then whatever COMMAND wrote meanwhile, replayed byte for byte where
-// it was kept whole, or repainted from the emulated screen.
+// it was kept whole, or repainted from the emulated screen. A sequence or string
+// left unfinished is started again on the terminal (as it was at the opening,
+// before a replay; as it is now, after a repaint), so that COMMAND's next bytes
+// finish it as they would have without the pop-up.
 void ResidentHost::restore_screen_state() {
   relay_.exclusive([&] {
     bool cut = false;
@@ -424,12 +438,15 @@ void ResidentHost::restore_screen_state() {
       if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
       out += keyboard_and_cursor_modes(now);
       command_screen_.append_alternate_redraw(out);
+      out += command_screen_.open_sequence();
     } else {
       out += keyboard_and_cursor_modes(modes_at_open_);
       std::string_view replay = kept;
       if (cut) {
         std::size_t newline = replay.find('\n');
         if (newline != std::string_view::npos) replay.remove_prefix(newline + 1);
+      } else {
+        out += open_at_open_;  // what was kept continues it
       }
       out += replay;
     }

@@ -117,6 +117,7 @@ class ResidentHost final : public Kernel, public KeySource, public ScreenStateHo
   bool popup_active_ = false;
   bool pass_key_pending_ = false;
   CommandModes modes_at_open_;
+  std::string open_at_open_;  // the sequence COMMAND's output was inside when the pop-up opened
   bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
   bool output_kept_ = false;           // COMMAND's output is being kept for the pop-up's end
   std::string frame_;
