@@ -45,7 +45,8 @@ bench: deps
 	./build-release/bench/velmo_bench; s1=$$?; \
 	./build-release/bench/velmo_editor_bytes; s2=$$?; \
 	./build-release/bench/velmo_file_bench; s3=$$?; \
-	exit $$((s1 | s2 | s3))
+	./build-release/bench/velmo_tracker_bench; s4=$$?; \
+	exit $$((s1 | s2 | s3 | s4))
 
 # Each fuzz target (one per folder of fuzz/corpus) runs FUZZ_SECONDS on a copy of
 # its seed corpus, so the committed seeds stay as they are; a crash, or an input
