@@ -1,6 +1,7 @@
 // COMMAND's output as the relay hands it on, in pieces that fall wherever the
-// pseudo-terminal's reads end. What the tracker follows (the modes, and where
-// the alternate screen was switched) and what the emulated screen shows must
+// pseudo-terminal's reads end. What the tracker follows (the modes, where the
+// alternate screen was switched, the sequence the output stops in) and what
+// the emulated screen shows must
 // not depend on where the pieces were cut: the same bytes fed whole, cut at
 // the points the input names, and one byte at a time must agree.
 //
@@ -60,6 +61,7 @@ class Switches final : public OutputTracker::Listener {
 struct Tracked {
   CommandModes modes;
   std::vector<std::pair<bool, std::size_t>> switches;
+  std::string open;
 };
 
 Tracked track(const Pieces& pieces) {
@@ -69,7 +71,7 @@ Tracked track(const Pieces& pieces) {
     tracker.feed(piece);
     switches.chunk_start += piece.size();
   }
-  return {tracker.modes(), switches.seen};
+  return {tracker.modes(), switches.seen, std::string(tracker.open_sequence())};
 }
 
 struct Emulated {
@@ -107,6 +109,7 @@ void require_same(const Pieces& whole, const Pieces& other) {
   const Tracked a = track(whole), b = track(other);
   require(same_modes(a.modes, b.modes));
   require(a.switches == b.switches);
+  require(a.open == b.open);
   const Emulated x = emulate(whole), y = emulate(other);
   require(same_modes(x.modes, y.modes));
   require(same_modes(x.modes, a.modes));
