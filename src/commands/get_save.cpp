@@ -86,14 +86,14 @@ LoadResult read_list_file(Popup& p, std::array<TaskRecord, TABLE_ROWS>& records,
   count = 0;
   std::array<char, LIST_RECORD_SIZE> record;
   for (; count < TABLE_ROWS; ++count) {
-    const int got = file_read(p, record.data(), LIST_RECORD_SIZE);
+    const int got = file_read(p.file_channel(), record.data(), LIST_RECORD_SIZE);
     if (got < 0) {
-      file_close(p);
+      file_close(p.file_channel());
       return LoadResult::ReadError;
     }
     if (!task_from_record(std::span<const char>(record.data(), got), records[count])) break;
   }
-  file_close(p);
+  file_close(p.file_channel());
   return LoadResult::Loaded;
 }
 
@@ -119,7 +119,7 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
 }
 
 LoadResult load_path(Popup& p) {
-  if (!fits_list_file_name(text_buffer(p)) || file_open(p, text_buffer(p)) != 0)
+  if (!fits_list_file_name(text_buffer(p)) || file_open(p.file_channel(), text_buffer(p)) != 0)
     return LoadResult::CantOpen;
   std::array<TaskRecord, TABLE_ROWS> records;
   int count = 0;
@@ -160,14 +160,14 @@ void get_from_path(Popup& p, bool refused) {
 bool write_list_file(Popup& p) {
   const char* path = text_buffer(p);
   if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return false;
-  if (file_replace(p, path) != 0) return false;
+  if (file_replace(p.file_channel(), path) != 0) return false;
   ListBytes list;
   list_file_bytes(p.v.editor, list);
-  if (file_write(p, list.bytes.data(), static_cast<std::uint16_t>(list.size)) != 0) {
-    file_discard(p);
+  if (file_write(p.file_channel(), list.bytes.data(), static_cast<std::uint16_t>(list.size)) != 0) {
+    file_discard(p.file_channel());
     return false;
   }
-  if (file_close(p) != 0) return false;
+  if (file_close(p.file_channel()) != 0) return false;
   p.v.list_on_file = list;
   return true;
 }

@@ -56,16 +56,17 @@ bool open_done_file(Popup& p) {
   if (!add_default_extension(p, DONE_EXTENSION)) return false;
   if (!copy_within(p.v.done_file_path.data(), FILE_NAME_BUFFER, path)) return false;
   FindRecord& found = p.v.find_record;
-  const int search = find_file(p, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN);
+  const int search =
+      find_file(p.files, p.error_prompt, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN);
   if (search == 0) {
-    if (file_open(p, path) != 0) return false;
+    if (file_open(p.file_channel(), path) != 0) return false;
     // Two names that differ only in letter case are two files here: the end
     // is the opened one's, not that of the entry the search came to first.
-    if (file_seek_end(p) == 0) return true;
-    file_close(p);
+    if (file_seek_end(p.file_channel()) == 0) return true;
+    file_close(p.file_channel());
     return false;
   }
-  return search == FIND_NO_MORE_FILES && file_create(p, path) == 0;
+  return search == FIND_NO_MORE_FILES && file_create(p.file_channel(), path) == 0;
 }
 
 void enter_marking(Popup& p) {
@@ -107,7 +108,7 @@ void marking_failed(Popup& p) {
   e.editor_mode = EDITING;
   e.current_field = DESCRIPTION_FIELD;
   e.cursor_column = field_first_column[DESCRIPTION_FIELD];
-  file_close(p);
+  file_close(p.file_channel());
   e.redraw_flags |= redraw_status;
   if (failure_ends_command(p, CANT_WRITE_MESSAGE)) return;
   e.last_key = KEY_F5;
@@ -142,13 +143,13 @@ void marking_key(Popup& p) {
   }
   std::array<char, LIST_RECORD_SIZE> record;
   record_from_task(done_record(p, status), record);
-  if (file_append(p, record.data(), LIST_RECORD_SIZE) != 0) {
+  if (file_append(p.file_channel(), record.data(), LIST_RECORD_SIZE) != 0) {
     marking_failed(p);
     return;
   }
   delete_current_task(p);
 }
 
-void end_marking(Popup& p) { file_close(p); }
+void end_marking(Popup& p) { file_close(p.file_channel()); }
 
 }  // namespace velmo

@@ -55,19 +55,19 @@ constexpr std::array<Headings, 2> heading_sets{{
 // not come back for each remaining text.
 class Printout {
  public:
-  explicit Printout(Popup& p) : p_(p) {}
+  explicit Printout(const PrinterChannel& channel) : channel_(channel) {}
   Printout& text(const char* text) {
-    if (!aborted_) aborted_ = printer_write_text(p_, text) != 0;
+    if (!aborted_) aborted_ = printer_write_text(channel_, text) != 0;
     return *this;
   }
   Printout& spaces(int count) {
-    if (!aborted_) aborted_ = printer_write_repeated(p_, ' ', count) != 0;
+    if (!aborted_) aborted_ = printer_write_repeated(channel_, ' ', count) != 0;
     return *this;
   }
   bool aborted() const { return aborted_; }
 
  private:
-  Popup& p_;
+  PrinterChannel channel_;
   bool aborted_ = false;
 };
 
@@ -146,14 +146,14 @@ bool print_tasks(Printout& out, Popup& p) {
 }
 
 void print_report(Popup& p) {
-  Printout out(p);
+  Printout out(p.printer_channel());
   print_header(out, p, heading_sets[heading_set_for(p.v.settings.default_list_file.data())]);
   bool stopped = !out.aborted() && print_tasks(out, p);
   if (stopped)
     out.text(CR_LF).text(TERMINATED).text(CR_LF);
   else
     print_summary(out, p);
-  printer_end_printout(p);
+  printer_end_printout(p.printer_channel());
 }
 
 }  // namespace

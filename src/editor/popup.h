@@ -6,6 +6,8 @@
 #include "console/screen.h"
 #include "editor/command_hooks.h"
 #include "editor/velmo_state.h"
+#include "io/list_file.h"
+#include "io/printer_channel.h"
 #include "resident/error_box.h"
 
 namespace velmo {
@@ -38,8 +40,21 @@ struct Popup {
   FileStore* files = nullptr;      // list and done files (host files, or a test's own)
   PrinterSink* printer = nullptr;  // where printouts go
   ErrorState errors;               // the device-error box's state for this pop-up
+  ErrorBox error_prompt{screen, keys, errors, v.error_box};  // what io puts device failures to
   bool ended = false;  // set by the leaving path once the kernel has been handed back
+
+  Popup(const Popup&) = delete;
+  Popup& operator=(const Popup&) = delete;
+
+  // What the file and printer operations of this pop-up work on.
+  FileChannel file_channel() { return {v.file_access, files, error_prompt}; }
+  PrinterChannel printer_channel() { return {printer, error_prompt}; }
 };
+
+// The pop-up's own error-handler pair, which the kernel puts in place for the
+// pop-up's whole run; each file and printer operation nests its own inside.
+inline void install_error_handler(Popup& popup) { popup.error_prompt.install_error_handler(); }
+inline void remove_error_handler(Popup& popup) { popup.error_prompt.remove_error_handler(); }
 
 // Runs one pop-up from the hotkey to its leaving path: reads the date, sets the
 // table up on first use, shows the list screen and runs the key loop.

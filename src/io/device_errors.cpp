@@ -29,16 +29,10 @@ int device_error_code(int error, bool during_transfer) {
   return NOT_A_DEVICE_ERROR;
 }
 
-}  // namespace velmo
-
-#include "resident/error_box.h"
-
-namespace velmo {
-
-bool retry_after_failure(Popup& p, char drive, int error, bool during_transfer) {
+bool retry_after_failure(DeviceErrorPrompt& prompt, char drive, int error, bool during_transfer) {
   const int code = device_error_code(error, during_transfer);
   if (code == NOT_A_DEVICE_ERROR) return false;
-  return critical_error_handler(p, DeviceError{true, drive, code});
+  return prompt.critical_error_handler(DeviceError{true, drive, code});
 }
 
 }  // namespace velmo

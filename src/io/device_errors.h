@@ -1,6 +1,8 @@
 // Which failures of the host's file calls are put to the user in the error box.
 #pragma once
 
+#include "io/device_error_prompt.h"
+
 namespace velmo {
 
 inline constexpr int NOT_A_DEVICE_ERROR = -1;
@@ -11,14 +13,8 @@ inline constexpr int NOT_A_DEVICE_ERROR = -1;
 // a full disk) is the operation's own failure and gets NOT_A_DEVICE_ERROR.
 int device_error_code(int error, bool during_transfer);
 
-}  // namespace velmo
-
-namespace velmo {
-
-struct Popup;
-
 // Puts a failed call to the user when it is a device failure: true when the
 // answer was Retry. A failure of any other kind is never retried.
-bool retry_after_failure(Popup& p, char drive, int error, bool during_transfer);
+bool retry_after_failure(DeviceErrorPrompt& prompt, char drive, int error, bool during_transfer);
 
 }  // namespace velmo

@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "editor/popup.h"
 #include "io/device_errors.h"
 #include "io/dos_path.h"
 #include "io/file_store.h"
-#include "resident/error_box.h"
 
 namespace velmo {
 
@@ -53,16 +51,18 @@ void fit_dos_name(std::string_view name, char (&shown)[FindRecord::NAME_LENGTH +
   shown[k] = '\0';
 }
 
-int find_file(Popup& p, int next, const char* pattern, FindRecord& record, int attribute_mask) {
-  if (p.files == nullptr) return FIND_NO_MORE_FILES;
-  install_error_handler(p);
+int find_file(FileStore* files, DeviceErrorPrompt& errors, int next, const char* pattern,
+              FindRecord& record, int attribute_mask) {
+  if (files == nullptr) return FIND_NO_MORE_FILES;
   const int mask = attribute_mask != 0 ? attribute_mask : ORDINARY_FILES;
   FoundFile found;
   HostResult result;
-  do {
-    result = next == 0 ? p.files->find_first(pattern, mask, found) : p.files->find_next(found);
-  } while (!result.ok() && retry_after_failure(p, title_drive(pattern), result.error, false));
-  remove_error_handler(p);
+  {
+    ErrorHandlerScope search(errors);
+    do {
+      result = next == 0 ? files->find_first(pattern, mask, found) : files->find_next(found);
+    } while (!result.ok() && retry_after_failure(errors, title_drive(pattern), result.error, false));
+  }
   if (!result.ok()) return result.error == ENOENT ? FIND_NO_MORE_FILES : FIND_SEARCH_FAILED;
   fill_record(found, record);
   return 0;

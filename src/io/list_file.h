@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/device_error_prompt.h"
+
 namespace velmo {
 
-struct Popup;
+class FileStore;
 
 // Enough for a whole list (100 records of 73 bytes) in one host call.
 inline constexpr std::size_t FILE_BUFFER_SIZE = 8192;
@@ -30,32 +32,40 @@ struct FileAccess {
   std::array<char, FILE_BUFFER_SIZE> buffer{};
 };
 
+// What every operation works on: the open file's state, the store that holds
+// the files (none: every open fails) and the box failures are put to.
+struct FileChannel {
+  FileAccess& access;
+  FileStore* files;
+  DeviceErrorPrompt& errors;
+};
+
 // 0 = open, 1 = failed (also when a file is already open).
-int file_open(Popup& p, const char* name);    // an existing file, at its start
-int file_create(Popup& p, const char* name);  // created, or an existing one emptied
+int file_open(const FileChannel& c, const char* name);    // an existing file, at its start
+int file_create(const FileChannel& c, const char* name);  // created, or an existing one emptied
 // For SAVE: a new file that takes the place of the one named only at a
 // successful file_close, so that no failure costs the old file. Where the
 // file's directory takes no new file, the store rewrites the old one in place
 // at the close, as safely (HostFileStore).
-int file_replace(Popup& p, const char* name);
+int file_replace(const FileChannel& c, const char* name);
 
 // The bytes delivered (count, or fewer at the end of the file), or -1 on an
 // error. A null destination skips count bytes.
-int file_read(Popup& p, char* destination, std::uint16_t count);
+int file_read(const FileChannel& c, char* destination, std::uint16_t count);
 // 0 = all written; -1 = failed, part of the bytes may have been written.
-int file_write(Popup& p, const char* source, std::uint16_t count);
+int file_write(const FileChannel& c, const char* source, std::uint16_t count);
 // Puts the position at the end of the open file as it is now: the file
 // actually opened, whatever a directory search said of its size. 0, or -1
 // when the host cannot tell.
-int file_seek_end(Popup& p);
+int file_seek_end(const FileChannel& c);
 // Like file_write at the end of the file, but a failed append is taken back:
 // the file is as long as before.
-int file_append(Popup& p, const char* source, std::uint16_t count);
+int file_append(const FileChannel& c, const char* source, std::uint16_t count);
 // 0 = closed (a replacement now stands in the old file's place); 1 = the last
 // data could not be written, synced or closed (a replacement then disappears
 // and the old file stays). Nothing happens when no file is open.
-int file_close(Popup& p);
+int file_close(const FileChannel& c);
 // Gives the open file up after a failure: closed, and a replacement removed.
-void file_discard(Popup& p);
+void file_discard(const FileChannel& c);
 
 }  // namespace velmo

@@ -6,7 +6,6 @@
 #include "console/drawing.h"
 #include "console/keyboard.h"
 #include "editor/box_glyphs.h"
-#include "editor/popup.h"
 
 namespace velmo {
 
@@ -18,7 +17,6 @@ constexpr int MESSAGE_ROW_IN_BOX = 10, MESSAGE_COLUMN = 28;
 constexpr int QUESTION_ROW = 12, QUESTION_COLUMN = 27;
 constexpr int RETRY_COLUMN = 31, ABORT_COLUMN = 40;
 constexpr int DRIVE_LETTER_INDEX = 14;
-constexpr int PRINTER_OUT_OF_PAPER = 9;
 
 constexpr char DISK_TITLE[] = "Disk error on a:";
 constexpr char PRINTER_TITLE[] = "Printer error:";
@@ -38,13 +36,13 @@ void invert_choices(Screen& screen) {
 
 // R or r: true; A or a: false. Keys without an ASCII code never count, even
 // when their scan code happens to equal a letter's code.
-bool read_answer(Popup& p) {
+bool read_answer(KeySource& keys, Screen& screen) {
   for (;;) {
     std::uint8_t code = 0;
-    const bool has_ascii = read_key(p.keys, code) != 0;
+    const bool has_ascii = read_key(keys, code) != 0;
     if (has_ascii && (code == 'R' || code == 'r')) return true;
     if (has_ascii && (code == 'A' || code == 'a')) return false;
-    beep(p.screen);
+    beep(screen);
   }
 }
 
@@ -111,36 +109,35 @@ ErrorBoxImage make_error_box() {
   return box;
 }
 
-void install_error_handler(Popup& p) {
-  p.errors.error_abort_flag = 0;
-  ++p.errors.handler_depth;
+void install_error_handler(ErrorState& errors) {
+  errors.error_abort_flag = 0;
+  ++errors.handler_depth;
 }
 
-void remove_error_handler(Popup& p) {
-  assert(p.errors.handler_depth > 0 && "remove_error_handler without its install");
-  if (p.errors.handler_depth > 0) --p.errors.handler_depth;
+void remove_error_handler(ErrorState& errors) {
+  assert(errors.handler_depth > 0 && "remove_error_handler without its install");
+  if (errors.handler_depth > 0) --errors.handler_depth;
 }
 
-void install_break_handler(Popup& p) { ++p.errors.break_depth; }
+void install_break_handler(ErrorState& errors) { ++errors.break_depth; }
 
-void remove_break_handler(Popup& p) {
-  assert(p.errors.break_depth > 0 && "remove_break_handler without its install");
-  if (p.errors.break_depth > 0) --p.errors.break_depth;
+void remove_break_handler(ErrorState& errors) {
+  assert(errors.break_depth > 0 && "remove_break_handler without its install");
+  if (errors.break_depth > 0) --errors.break_depth;
 }
 
-bool error_handler_installed(const Popup& p) { return p.errors.handler_depth > 0; }
+bool error_handler_installed(const ErrorState& errors) { return errors.handler_depth > 0; }
 
-bool critical_error_handler(Popup& p, const DeviceError& error) {
-  if (p.errors.error_abort_flag != 0 || !error_handler_installed(p)) return false;
-  ErrorBoxImage& box = p.v.error_box;
-  blank_interior(box);
-  swap_window(p.screen, box, ERROR_BOX_TOP, ERROR_BOX_LEFT);
-  write_box_text(p.screen, error);
-  invert_choices(p.screen);
-  const bool retry = read_answer(p);
-  invert_choices(p.screen);
-  if (!retry) ++p.errors.error_abort_flag;
-  swap_window(p.screen, box, ERROR_BOX_TOP, ERROR_BOX_LEFT);
+bool ErrorBox::critical_error_handler(const DeviceError& error) {
+  if (errors_.error_abort_flag != 0 || !error_handler_installed(errors_)) return false;
+  blank_interior(image_);
+  swap_window(screen_, image_, ERROR_BOX_TOP, ERROR_BOX_LEFT);
+  write_box_text(screen_, error);
+  invert_choices(screen_);
+  const bool retry = read_answer(keys_, screen_);
+  invert_choices(screen_);
+  if (!retry) ++errors_.error_abort_flag;
+  swap_window(screen_, image_, ERROR_BOX_TOP, ERROR_BOX_LEFT);
   return retry;
 }
 

@@ -3,18 +3,12 @@
 
 #include <array>
 
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "console/window.h"
+#include "io/device_error_prompt.h"
 
 namespace velmo {
-
-struct Popup;
-
-// A failed device call, as the box names it.
-struct DeviceError {
-  bool disk = true;  // false: a character device (the printer)
-  char drive = 'C';  // the drive letter of the title, for a disk
-  int code = 0;      // the device's error code: 0 write-protected, 2 not ready, 9 out of paper, 10 write fault, ...
-};
 
 // Lives for one pop-up (handler_depth) and for one operation (error_abort_flag).
 struct ErrorState {
@@ -32,7 +26,6 @@ using ErrorBoxImage = WindowImage<6, 30>;
 ErrorBoxImage make_error_box();
 
 inline constexpr int ERROR_MESSAGE_LENGTH = 23;
-inline constexpr int PRINTER_OFFLINE = 13;  // the code every printer failure but out of paper shows
 // The messages for the codes 0-13, each ERROR_MESSAGE_LENGTH characters.
 extern const std::array<const char*, 14> error_message_table;
 // The message the box shows for a code; a code without one of its own gets a
@@ -43,16 +36,32 @@ const char* error_message(int code);
 // is open. install_error_handler clears error_abort_flag. On this host the
 // break pair only nests: the pop-up's terminal is in raw mode, so Ctrl-C and
 // Ctrl-Break arrive as keys and can end no program.
-void install_error_handler(Popup& p);
-void remove_error_handler(Popup& p);
-void install_break_handler(Popup& p);
-void remove_break_handler(Popup& p);
-bool error_handler_installed(const Popup& p);
+void install_error_handler(ErrorState& errors);
+void remove_error_handler(ErrorState& errors);
+void install_break_handler(ErrorState& errors);
+void remove_break_handler(ErrorState& errors);
+bool error_handler_installed(const ErrorState& errors);
 
-// Shows the box over the pop-up's screen and waits for R or A (every other key
-// beeps); the screen under the box comes back. True: retry the failed call.
-// False: Abort (error_abort_flag raised), or at once, without a box, when the
-// flag was already raised during this operation or no handler is installed.
-bool critical_error_handler(Popup& p, const DeviceError& error);
+// The box of one pop-up: drawn over its screen, answered from its keys.
+class ErrorBox final : public DeviceErrorPrompt {
+ public:
+  ErrorBox(Screen& screen, KeySource& keys, ErrorState& errors, ErrorBoxImage& image)
+      : screen_(screen), keys_(keys), errors_(errors), image_(image) {}
+
+  void install_error_handler() override { velmo::install_error_handler(errors_); }
+  void remove_error_handler() override { velmo::remove_error_handler(errors_); }
+  void install_break_handler() override { velmo::install_break_handler(errors_); }
+  void remove_break_handler() override { velmo::remove_break_handler(errors_); }
+  // Shows the box over the screen and waits for R or A (every other key
+  // beeps); the screen under the box comes back. Abort raises error_abort_flag.
+  bool critical_error_handler(const DeviceError& error) override;
+  void clear_error_abort() override { errors_.error_abort_flag = 0; }
+
+ private:
+  Screen& screen_;
+  KeySource& keys_;
+  ErrorState& errors_;
+  ErrorBoxImage& image_;  // while the box is shown, what it covers
+};
 
 }  // namespace velmo

@@ -448,9 +448,9 @@ TEST(Print, PopupsHandlerStaysInPlace) {
   run_key_handler(rig.popup, print_command);
   EXPECT_EQ(rig.popup.errors.handler_depth, 1);
   EXPECT_EQ(rig.popup.errors.break_depth, 0);
-  EXPECT_TRUE(error_handler_installed(rig.popup));
+  EXPECT_TRUE(error_handler_installed(rig.popup.errors));
   rig.keys.push_answer(ascii_key('r'));
-  EXPECT_TRUE(critical_error_handler(rig.popup, DeviceError{}));  // the box, not a silent abort
+  EXPECT_TRUE(rig.popup.error_prompt.critical_error_handler(DeviceError{}));  // the box, not a silent abort
 }
 
 }  // namespace

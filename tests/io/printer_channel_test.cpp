@@ -27,12 +27,12 @@ struct ChannelRig : PopupRig {
 
 TEST(PrinterChannel, SendsTextsAndRunsExactly) {
   ChannelRig rig;
-  EXPECT_EQ(printer_write_text(rig.popup, ""), 0);
+  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), ""), 0);
   EXPECT_EQ(rig.printer.bytes, "");
-  EXPECT_EQ(printer_write_text(rig.popup, "Date\r\n"), 0);
+  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "Date\r\n"), 0);
   std::string expected = "Date\r\n";
   for (int count : {1, 127, 128, 129, 65535}) {
-    EXPECT_EQ(printer_write_repeated(rig.popup, '-', count), 0);
+    EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), '-', count), 0);
     expected += std::string(count, '-');
   }
   EXPECT_TRUE(rig.printer.bytes == expected);
@@ -49,9 +49,9 @@ TEST(PrinterChannel, HandlersAreInPlaceForEachOperationOnly) {
   std::vector<ErrorState> during;
   rig.printer.on_write = [&] { during.push_back(rig.popup.errors); };
   rig.popup.errors.error_abort_flag = 1;  // left over from an earlier operation
-  printer_write_text(rig.popup, "x");
+  printer_write_text(rig.popup.printer_channel(), "x");
   rig.popup.errors.error_abort_flag = 1;
-  printer_write_repeated(rig.popup, ' ', 3);
+  printer_write_repeated(rig.popup.printer_channel(), ' ', 3);
   ASSERT_EQ(during.size(), 2u);
   for (const ErrorState& state : during) {
     EXPECT_EQ(state.error_abort_flag, 0);
@@ -60,7 +60,7 @@ TEST(PrinterChannel, HandlersAreInPlaceForEachOperationOnly) {
   }
   EXPECT_EQ(rig.popup.errors.handler_depth, before.handler_depth);
   EXPECT_EQ(rig.popup.errors.break_depth, before.break_depth);
-  EXPECT_TRUE(error_handler_installed(rig.popup));
+  EXPECT_TRUE(error_handler_installed(rig.popup.errors));
 }
 
 // The printer refuses the tenth byte of a text; Retry until it takes it.
@@ -78,7 +78,7 @@ TEST(PrinterChannel, RetryLosesAndDoublesNothing) {
     rig.printer.failures = c.failures;
     rig.printer.failure = c.failure;
     for (int k = 0; k < c.failures; ++k) rig.keys.script.push(ascii_key(k % 2 ? 'R' : 'r'));
-    EXPECT_EQ(printer_write_text(rig.popup, "0123456789abcdef"), 0);
+    EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "0123456789abcdef"), 0);
     EXPECT_EQ(rig.printer.bytes, "0123456789abcdef");
     EXPECT_EQ(rig.printer.refused, c.failures);
     EXPECT_EQ(rig.box_title(), "Printer error:");
@@ -91,7 +91,7 @@ TEST(PrinterChannel, RetryInTheMiddleOfARun) {
   ChannelRig rig;
   rig.printer.fail_at = 200;
   rig.keys.script.push(ascii_key('r'));
-  EXPECT_EQ(printer_write_repeated(rig.popup, '=', 300), 0);
+  EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), '=', 300), 0);
   EXPECT_EQ(rig.printer.bytes, std::string(300, '='));
 }
 
@@ -102,13 +102,13 @@ TEST(PrinterChannel, AbortEndsOnlyTheOperation) {
   rig.printer.fail_at = 9;
   rig.printer.failures = -1;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_EQ(printer_write_text(rig.popup, "0123456789abcdef"), 1);
+  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "0123456789abcdef"), 1);
   EXPECT_EQ(rig.printer.bytes, "012345678");
   EXPECT_EQ(rig.popup.errors.error_abort_flag, 0);
 
   rig.printer.failures = 0;  // the printer works again
-  EXPECT_EQ(printer_write_text(rig.popup, "9ab"), 0);
-  EXPECT_EQ(printer_write_repeated(rig.popup, '.', 2), 0);
+  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "9ab"), 0);
+  EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), '.', 2), 0);
   EXPECT_EQ(rig.printer.bytes, "0123456789ab..");
 }
 
@@ -117,7 +117,7 @@ TEST(PrinterChannel, AbortInARunStopsTheRun) {
   rig.printer.fail_at = 130;
   rig.printer.failures = -1;
   rig.keys.script.push(ascii_key('A'));
-  EXPECT_EQ(printer_write_repeated(rig.popup, ' ', 1000), 1);
+  EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), ' ', 1000), 1);
   EXPECT_EQ(rig.printer.bytes, std::string(130, ' '));
   EXPECT_EQ(rig.keys.script.remaining(), 0u);  // one box, not one per piece
 }
@@ -127,13 +127,13 @@ TEST(PrinterChannel, EndOfPrintoutRetriesUntilHandedOverAndAbortDropsTheJob) {
   rig.printer.end_failures = 2;
   rig.keys.script.push(ascii_key('r'));
   rig.keys.script.push(ascii_key('r'));
-  EXPECT_EQ(printer_end_printout(rig.popup), 0);
+  EXPECT_EQ(printer_end_printout(rig.popup.printer_channel()), 0);
   EXPECT_EQ(rig.printer.ended, 1);
   EXPECT_EQ(rig.box_message(), "Printer offline        ");
 
   rig.printer.end_failures = -1;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_EQ(printer_end_printout(rig.popup), 1);
+  EXPECT_EQ(printer_end_printout(rig.popup.printer_channel()), 1);
   EXPECT_EQ(rig.printer.ended, 1);
   EXPECT_EQ(rig.printer.dropped, 1);
   EXPECT_EQ(rig.popup.errors.error_abort_flag, 0);
@@ -146,7 +146,7 @@ TEST(PrinterChannel, BoxWaitsForRetryOrAbortOnly) {
   rig.printer.fail_at = 0;
   for (KeyStroke key : {ascii_key('\x03'), ESC_KEY, ENTER_KEY, extended_key(0x42), ascii_key('r')})
     rig.keys.script.push(key);
-  EXPECT_EQ(printer_write_text(rig.popup, "ok"), 0);
+  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "ok"), 0);
   EXPECT_EQ(rig.printer.bytes, "ok");
   EXPECT_EQ(rig.screen.pending_beeps, 4);
 }
@@ -157,7 +157,7 @@ TEST(PrinterChannel, ScreenUnderTheBoxComesBack) {
   const Screen before = rig.screen;
   rig.printer.fail_at = 0;
   rig.keys.script.push(ascii_key('r'));
-  printer_write_text(rig.popup, "ok");
+  printer_write_text(rig.popup.printer_channel(), "ok");
   EXPECT_NE(row_text(rig.keys.seen.back(), BOX_TITLE_ROW), row_text(before, BOX_TITLE_ROW));
   EXPECT_TRUE(rig.screen.cells == before.cells);
 }
@@ -166,9 +166,9 @@ TEST(PrinterChannel, APopupWithoutAPrinterHasAnOfflineOne) {
   ChannelRig rig;
   rig.popup.printer = nullptr;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_EQ(printer_write_text(rig.popup, "text"), 1);
+  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "text"), 1);
   EXPECT_EQ(rig.box_message(), "Printer offline        ");
-  EXPECT_EQ(printer_end_printout(rig.popup), 0);
+  EXPECT_EQ(printer_end_printout(rig.popup.printer_channel()), 0);
 }
 
 }  // namespace

@@ -72,10 +72,10 @@ int save_list(const std::string& directory, const std::string& bytes) {
   PopupRig rig;
   HostFileStore store([&] { return directory; });
   rig.popup.files = &store;
-  int failed = file_replace(rig.popup, "THINGS.2DO");
+  int failed = file_replace(rig.popup.file_channel(), "THINGS.2DO");
   for (std::size_t at = 0; failed == 0 && at < bytes.size(); at += RECORD)
-    failed = file_write(rig.popup, bytes.data() + at, RECORD) != 0;
-  failed = failed != 0 ? (file_discard(rig.popup), 1) : file_close(rig.popup);
+    failed = file_write(rig.popup.file_channel(), bytes.data() + at, RECORD) != 0;
+  failed = failed != 0 ? (file_discard(rig.popup.file_channel()), 1) : file_close(rig.popup.file_channel());
   return rig.keys.seen.empty() ? failed : 2;
 }
 

@@ -40,7 +40,7 @@ TEST(ErrorBox, TitleAndMessageByDeviceAndCode) {
     SCOPED_TRACE(c.title + std::string(" code ") + std::to_string(c.error.code));
     BoxRig rig;
     rig.keys.script.push(ascii_key('r'));
-    EXPECT_TRUE(critical_error_handler(rig.popup, c.error));
+    EXPECT_TRUE(rig.popup.error_prompt.critical_error_handler(c.error));
     const Screen& s = rig.shown();
     EXPECT_EQ(row_text(s, 8, 25, 30), cp437_from_utf8("╔════════════════════════════╗"));
     EXPECT_EQ(row_text(s, 9, 25, 30), cp437_from_utf8("║ ") + c.title + cp437_from_utf8("           ║"));
@@ -55,7 +55,7 @@ TEST(ErrorBox, BlackOnGreyWithTheTwoAnswersInverted) {
   BoxRig rig;
   rig.v->settings.normal_attribute = 0x1E;  // the colour settings do not reach the box
   rig.keys.script.push(ascii_key('R'));
-  critical_error_handler(rig.popup, DeviceError{});
+  rig.popup.error_prompt.critical_error_handler(DeviceError{});
   for (int row = 8; row <= 13; ++row) {
     for (int column = 25; column <= 54; ++column) {
       const bool answer = row == 12 && (column == 31 || column == 40);
@@ -78,7 +78,7 @@ TEST(ErrorBox, OnlyRAndAAnswerAndTheScreenComesBack) {
     const Screen under = rig.screen;
     for (const KeyStroke& key : ignored) rig.keys.script.push(key);
     rig.keys.script.push(ascii_key(answer));
-    const bool retry = critical_error_handler(rig.popup, DeviceError{true, 'A', 2});
+    const bool retry = rig.popup.error_prompt.critical_error_handler(DeviceError{true, 'A', 2});
     EXPECT_EQ(retry, answer == 'R' || answer == 'r');
     EXPECT_EQ(rig.popup.errors.error_abort_flag, retry ? 0 : 1);
     EXPECT_EQ(rig.screen.pending_beeps, static_cast<int>(std::size(ignored)));
@@ -89,23 +89,23 @@ TEST(ErrorBox, OnlyRAndAAnswerAndTheScreenComesBack) {
 TEST(ErrorBox, AfterAbortTheOperationsFurtherFailuresAskNothing) {
   BoxRig rig;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_FALSE(critical_error_handler(rig.popup, DeviceError{true, 'C', 10}));
-  EXPECT_FALSE(critical_error_handler(rig.popup, DeviceError{true, 'C', 10}));
-  EXPECT_FALSE(critical_error_handler(rig.popup, DeviceError{false, 'C', 9}));
+  EXPECT_FALSE(rig.popup.error_prompt.critical_error_handler(DeviceError{true, 'C', 10}));
+  EXPECT_FALSE(rig.popup.error_prompt.critical_error_handler(DeviceError{true, 'C', 10}));
+  EXPECT_FALSE(rig.popup.error_prompt.critical_error_handler(DeviceError{false, 'C', 9}));
   EXPECT_EQ(rig.keys.seen.size(), 1u);  // one box, one key
   // The next operation starts afresh.
   install_error_handler(rig.popup);
   EXPECT_EQ(rig.popup.errors.error_abort_flag, 0);
   rig.keys.script.push(ascii_key('r'));
-  EXPECT_TRUE(critical_error_handler(rig.popup, DeviceError{true, 'C', 10}));
+  EXPECT_TRUE(rig.popup.error_prompt.critical_error_handler(DeviceError{true, 'C', 10}));
 }
 
 TEST(ErrorBox, AShorterTitleLeavesNothingOfTheLongerOne) {
   BoxRig rig;
   rig.keys.script.push(ascii_key('r'));
   rig.keys.script.push(ascii_key('r'));
-  critical_error_handler(rig.popup, DeviceError{true, 'A', 2});
-  critical_error_handler(rig.popup, DeviceError{false, 'C', 9});
+  rig.popup.error_prompt.critical_error_handler(DeviceError{true, 'A', 2});
+  rig.popup.error_prompt.critical_error_handler(DeviceError{false, 'C', 9});
   EXPECT_EQ(row_text(rig.keys.seen.at(1), 9, 26, 28), " Printer error:             ");
 }
 
@@ -113,26 +113,26 @@ TEST(ErrorBox, InForceOnlyWhileAPairIsOpen) {
   PopupRig rig;
   rig.fill_interrupted_screen();
   const Screen under = rig.screen;
-  EXPECT_FALSE(critical_error_handler(rig.popup, DeviceError{}));  // nothing installed
+  EXPECT_FALSE(rig.popup.error_prompt.critical_error_handler(DeviceError{}));  // nothing installed
   EXPECT_TRUE(rig.keys.seen.empty());
 
   install_error_handler(rig.popup);  // the pop-up's pair
   install_error_handler(rig.popup);  // an operation's pair inside it
   remove_error_handler(rig.popup);
-  EXPECT_TRUE(error_handler_installed(rig.popup));  // still the pop-up's
+  EXPECT_TRUE(error_handler_installed(rig.popup.errors));  // still the pop-up's
   rig.keys.script.push(ascii_key('r'));
-  EXPECT_TRUE(critical_error_handler(rig.popup, DeviceError{}));
+  EXPECT_TRUE(rig.popup.error_prompt.critical_error_handler(DeviceError{}));
   remove_error_handler(rig.popup);
-  EXPECT_FALSE(error_handler_installed(rig.popup));
-  EXPECT_FALSE(critical_error_handler(rig.popup, DeviceError{}));
+  EXPECT_FALSE(error_handler_installed(rig.popup.errors));
+  EXPECT_FALSE(rig.popup.error_prompt.critical_error_handler(DeviceError{}));
   EXPECT_EQ(rig.keys.seen.size(), 1u);
   EXPECT_EQ(rig.screen.cells, under.cells);
 
-  install_break_handler(rig.popup);
-  install_break_handler(rig.popup);
-  remove_break_handler(rig.popup);
+  install_break_handler(rig.popup.errors);
+  install_break_handler(rig.popup.errors);
+  remove_break_handler(rig.popup.errors);
   EXPECT_EQ(rig.popup.errors.break_depth, 1);
-  remove_break_handler(rig.popup);
+  remove_break_handler(rig.popup.errors);
   EXPECT_EQ(rig.popup.errors.break_depth, 0);
 }
 
