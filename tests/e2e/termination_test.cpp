@@ -7,8 +7,10 @@
 
 #include <dirent.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "velmo_session.h"
 
@@ -35,6 +37,40 @@ std::vector<std::string> files_in(const std::string& directory) {
     ::closedir(d);
   }
   return names;
+}
+
+// A process's parent and its command name, from /proc; no parent when it is gone.
+struct ProcessEntry {
+  pid_t parent = 0;
+  std::string name;
+};
+
+ProcessEntry process_entry(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+  const auto open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return {};
+  ProcessEntry entry{0, line.substr(open + 1, close - open - 1)};
+  char state = 0;
+  std::istringstream rest(line.substr(close + 1));
+  rest >> state >> entry.parent;
+  return entry;
+}
+
+// True once a process running `name` is a grandchild of `grandparent` (COMMAND's
+// child): it has replaced the shell's fork, so it has the signal handling of its own.
+bool grandchild_runs(pid_t grandparent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string file = entry.path().filename();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    const ProcessEntry process = process_entry(std::stoi(file));
+    if (process.name == name && process.parent != 0 &&
+        process_entry(process.parent).parent == grandparent)
+      return true;
+  }
+  return false;
 }
 
 // velmo around bash, with the list popped up and changed the same way each time.
@@ -158,6 +194,10 @@ TEST(Termination, TheKeyboardsCtrlCStillGoesToCommand) {
   ASSERT_NO_FATAL_FAILURE(r.start());
   r.h->send("sleep 30; echo not interrupted\r");
   ASSERT_TRUE(r.h->wait_for_text("$ sleep 30")) << r.h->screen_dump();
+  // Sent before sleep has replaced bash's fork, Ctrl-C would reach bash's own
+  // handler in the child, and sleep would run its 30 seconds.
+  ASSERT_TRUE(r.h->wait_for([&](const PtyHarness& h) { return grandchild_runs(h.pid(), "sleep"); }))
+      << "sleep never started";
   r.h->send(CTRL_C);
   ASSERT_TRUE(r.h->wait_for_text("^C")) << r.h->screen_dump();
   ASSERT_TRUE(wait_for_prompt(*r.h)) << r.h->screen_dump();
