@@ -32,7 +32,7 @@
 #include "popup_fixture.h"
 #include "commands/commands.h"
 #include "editor/popup.h"
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 
 namespace velmo::bench {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/unix/unique_fd.h"
 #include "resident/kit_protocol.h"
-#include "resident/unique_fd.h"
 
 namespace velmo {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "resident/unique_fd.h"
+#include "host/unix/unique_fd.h"
 
 namespace velmo {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "host/unix/unique_fd.h"
 #include "resident/command_screen.h"
-#include "resident/unique_fd.h"
 
 namespace velmo {
 

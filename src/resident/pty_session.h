@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "resident/unique_fd.h"
+#include "host/unix/unique_fd.h"
 
 namespace velmo {
 

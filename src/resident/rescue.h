@@ -9,7 +9,7 @@
 #include <string>
 
 #include "editor/velmo_state.h"
-#include "resident/unique_fd.h"
+#include "host/unix/unique_fd.h"
 
 namespace velmo {
 

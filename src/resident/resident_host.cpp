@@ -12,7 +12,7 @@
 
 #include "commands/commands.h"
 #include "host/unix/system_clock.h"
-#include "io/host_printer.h"
+#include "host/unix/host_printer.h"
 #include "resident/error_box.h"
 #include "resident/crash_restore.h"
 #include "resident/foreground_directory.h"

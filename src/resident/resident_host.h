@@ -12,13 +12,13 @@
 #include "editor/popup.h"
 #include "host/unix/terminal/key_decoder.h"
 #include "host/unix/terminal/renderer.h"
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 #include "io/printer_sink.h"
 #include "resident/command_screen.h"
 #include "resident/kit_listener.h"
 #include "resident/output_relay.h"
 #include "resident/rescue.h"
-#include "resident/unique_fd.h"
+#include "host/unix/unique_fd.h"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "file_command_rig.h"
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {

@@ -10,7 +10,7 @@
 
 #include "commands/commands.h"
 #include "file_command_rig.h"
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 #include "support/generated_keys.h"
 #include "support/temp_dir.h"
 

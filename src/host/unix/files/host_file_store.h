@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "host/unix/files/in_place_rewrite.h"
+#include "host/unix/unique_fd.h"
 #include "io/dos_path.h"
 #include "io/dos_pattern.h"
 #include "io/file_store.h"
-#include "io/in_place_rewrite.h"
-#include "resident/unique_fd.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "io/in_place_rewrite.h"
+#include "host/unix/files/in_place_rewrite.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

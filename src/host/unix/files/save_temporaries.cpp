@@ -1,4 +1,4 @@
-#include "io/save_temporaries.h"
+#include "host/unix/files/save_temporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

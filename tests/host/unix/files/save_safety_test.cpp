@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/popup_rig.h"
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 #include "io/list_file.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"

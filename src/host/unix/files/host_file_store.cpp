@@ -1,4 +1,4 @@
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/save_temporaries.h"
+#include "host/unix/files/save_temporaries.h"
 
 namespace velmo {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/host_printer.h"
+#include "host/unix/host_printer.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {

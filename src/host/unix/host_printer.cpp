@@ -1,4 +1,4 @@
-#include "io/host_printer.h"
+#include "host/unix/host_printer.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "io/host_file_store.h"
+#include "host/unix/files/host_file_store.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "host/unix/unique_fd.h"
 #include "io/printer_sink.h"
-#include "resident/unique_fd.h"
 
 namespace velmo {
 
