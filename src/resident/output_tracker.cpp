@@ -88,9 +88,8 @@ void OutputTracker::keep(const char* bytes, std::size_t count) {
 // Parameters and intermediates go into the sequence at once, up to whatever
 // ends or interrupts it.
 std::size_t OutputTracker::scan_parameters(const char* data, std::size_t k, std::size_t size) {
-  std::size_t start = k;
-  while (k < size && static_cast<unsigned char>(data[k] - 0x20) < 0x20) ++k;
-  keep(data + start, k - start);
+  for (; k < size && static_cast<unsigned char>(data[k] - 0x20) < 0x20; ++k)
+    if (open_.size() < OPEN_KEEP) open_.push_back(data[k]);  // a few bytes: cheaper than append
   return k;
 }
 
