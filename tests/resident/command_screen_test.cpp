@@ -177,6 +177,16 @@ TEST(CommandScreen, StringsAreNeverText) {
   }
 }
 
+// Status requests (DECRQSS) that the emulator knows and does not know.
+TEST(CommandScreen, AStatusRequestIsAnsweredAndLeavesTheScreenAsItWas) {
+  for (const char* request : {"1", " q", "m", ""}) {
+    SCOPED_TRACE(request);
+    CommandScreen screen(5, 20);
+    screen.feed(std::string("\x1b[?1049hA\x1bP$q") + request + "\x1b\\B");
+    EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
+  }
+}
+
 TEST(CommandScreen, FollowsAResize) {
   CommandScreen screen(5, 20);
   screen.feed("\x1b[?1049h\x1b[H");
