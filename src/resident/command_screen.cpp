@@ -147,7 +147,8 @@ void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
 // end (a sequence cut between two reads, or broken by a control, may or may
 // not leave a U+FFFD), so it is given whole, valid characters only, and each
 // broken sequence shows as one U+FFFD, as on a terminal. The emulator thus
-// does not depend on where COMMAND's reads ended.
+// does not depend on where COMMAND's reads ended. Sequences it cannot take
+// are left out.
 void CommandScreen::write_emulator(std::string_view bytes) {
   if (vterm_ == nullptr) return;
   filtered_.clear();
@@ -158,8 +159,10 @@ void CommandScreen::write_emulator(std::string_view bytes) {
     joined_input_.swap(unfinished_utf8_);
     bytes = joined_input_;
   }
+  valid_input_.clear();
+  append_valid_utf8(valid_input_, bytes, unfinished_utf8_);
   emulator_input_.clear();
-  append_valid_utf8(emulator_input_, bytes, unfinished_utf8_);
+  csi_filter_.filter(valid_input_, emulator_input_);
   write_in_runs(vterm_, emulator_input_);
 }
 
@@ -176,6 +179,7 @@ void CommandScreen::remember_main(std::string_view bytes) {
 void CommandScreen::start_emulator() {
   if (vterm_ != nullptr) vterm_free(vterm_);
   unfinished_utf8_.clear();
+  csi_filter_ = CsiFilter{};
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_screen_ = vterm_obtain_screen(vterm_);

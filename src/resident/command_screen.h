@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "resident/csi_filter.h"
 #include "resident/output_tracker.h"
 #include "resident/string_filter.h"
 
@@ -56,6 +57,8 @@ class CommandScreen final : private OutputTracker::Listener {
   std::string filtered_;
   std::string unfinished_utf8_;  // the start of a UTF-8 sequence that a chunk ended in
   std::string joined_input_;     // that start and the next chunk
+  std::string valid_input_;      // that as valid UTF-8
+  CsiFilter csi_filter_;
   std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
   std::size_t chunk_done_ = 0;
 };

@@ -187,6 +187,18 @@ TEST(CommandScreen, AStatusRequestIsAnsweredAndLeavesTheScreenAsItWas) {
   }
 }
 
+// More parameters than the emulator has room for, on the alternate screen and
+// in the main-screen output replayed when a program switches over.
+TEST(CommandScreen, ASequenceWithTooManyParametersIsLeftOut) {
+  std::string overlong = "\x1b[1";
+  for (int k = 2; k <= 40; ++k) overlong += ";" + std::to_string(k);
+  overlong += "m";
+  CommandScreen screen(5, 20);
+  screen.feed("shell " + overlong + "\x1b[?1049h\x1b[HA");
+  screen.feed(overlong + "B");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
+}
+
 TEST(CommandScreen, FollowsAResize) {
   CommandScreen screen(5, 20);
   screen.feed("\x1b[?1049h\x1b[H");
