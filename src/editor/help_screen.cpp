@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "editor/box_glyphs.h"
+#include "console/box_glyphs.h"
 #include "editor/image_row.h"
 
 namespace velmo {

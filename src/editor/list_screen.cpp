@@ -1,7 +1,7 @@
 #include "editor/list_screen.h"
 
+#include "console/box_glyphs.h"
 #include "console/drawing.h"
-#include "editor/box_glyphs.h"
 #include "editor/date_format.h"
 #include "editor/popup.h"
 #include "editor/status_text.h"

@@ -1,6 +1,6 @@
 #include "editor/screen_form.h"
 
-#include "editor/box_glyphs.h"
+#include "console/box_glyphs.h"
 #include "editor/image_row.h"
 
 namespace velmo {

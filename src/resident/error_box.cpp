@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cctype>
 
+#include "console/box_glyphs.h"
 #include "console/drawing.h"
 #include "console/keyboard.h"
-#include "editor/box_glyphs.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-// The code page 437 line-drawing characters of the list screen and the help window.
+// The code page 437 line-drawing characters of the list screen, the help window and the error box.
 #pragma once
 
 namespace velmo::glyph {
