@@ -3,9 +3,7 @@
 // editor waits for one, so that a test sees what the user saw.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "commands/commands.h"
 #include "console/window.h"
@@ -14,25 +12,6 @@
 #include "support/memory_console.h"
 
 namespace velmo::testing {
-
-class PhotographingKeys final : public KeySource {
- public:
-  explicit PhotographingKeys(Screen& screen) : screen_(screen) {}
-  ScriptedKeys script;
-  std::vector<Screen> seen;  // the screen as it stood when each key was asked for
-  // Runs after each photograph, as if something drew while the editor waited.
-  std::function<void(Screen&)> while_waiting;
-
-  KeyStroke next_key() override {
-    seen.push_back(screen_);
-    if (while_waiting) while_waiting(screen_);
-    return script.next_key();
-  }
-  KeyStroke peek_key() override { return script.peek_key(); }
-
- private:
-  Screen& screen_;
-};
 
 struct PopupRig {
   std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
@@ -45,10 +24,7 @@ struct PopupRig {
   EditorState& editor() { return v->editor; }
 
   // Something for the pop-up to cover: every cell different from its neighbours.
-  void fill_interrupted_screen() {
-    for (int k = 0; k < SCREEN_ROWS * SCREEN_COLUMNS; ++k)
-      screen.cells[k] = Cell{static_cast<std::uint8_t>(k * 7 + 1), static_cast<std::uint8_t>(k % 251 + 1)};
-  }
+  void fill_interrupted_screen() { fill_with_distinct_cells(screen); }
 
   // For drawing tests that skip run_popup: the table set up and the form on screen.
   void show_form() {

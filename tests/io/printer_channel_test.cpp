@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/popup_rig.h"
+#include "io/device_rig.h"
 #include "io/printer_channel.h"
 #include "io/printer_test_sinks.h"
 #include "support/screen_text.h"
@@ -14,12 +14,10 @@ namespace {
 
 constexpr int BOX_TITLE_ROW = 9, BOX_MESSAGE_ROW = 10;
 
-struct ChannelRig : PopupRig {
+struct ChannelRig : DeviceRig {
   FaultyPrinter printer;
-  ChannelRig() {
-    popup.printer = &printer;
-    show_form();
-  }
+  PrinterSink* sink = &printer;
+  PrinterChannel channel() { return {sink, error_box}; }
   // What the box said when it asked for its answer (the latest one shown).
   std::string box_title() const { return row_text(keys.seen.back(), BOX_TITLE_ROW, 27, 14); }
   std::string box_message() const { return row_text(keys.seen.back(), BOX_MESSAGE_ROW, 28, 23); }
@@ -27,12 +25,12 @@ struct ChannelRig : PopupRig {
 
 TEST(PrinterChannel, SendsTextsAndRunsExactly) {
   ChannelRig rig;
-  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), ""), 0);
+  EXPECT_EQ(printer_write_text(rig.channel(), ""), 0);
   EXPECT_EQ(rig.printer.bytes, "");
-  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "Date\r\n"), 0);
+  EXPECT_EQ(printer_write_text(rig.channel(), "Date\r\n"), 0);
   std::string expected = "Date\r\n";
   for (int count : {1, 127, 128, 129, 65535}) {
-    EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), '-', count), 0);
+    EXPECT_EQ(printer_write_repeated(rig.channel(), '-', count), 0);
     expected += std::string(count, '-');
   }
   EXPECT_TRUE(rig.printer.bytes == expected);
@@ -44,23 +42,23 @@ TEST(PrinterChannel, SendsTextsAndRunsExactly) {
 // them: inside a pop-up the pop-up's handler is still in force afterwards.
 TEST(PrinterChannel, HandlersAreInPlaceForEachOperationOnly) {
   ChannelRig rig;
-  install_error_handler(rig.popup);  // the pop-up's own
-  const ErrorState before = rig.popup.errors;
+  install_error_handler(rig.errors);  // the pop-up's own
+  const ErrorState before = rig.errors;
   std::vector<ErrorState> during;
-  rig.printer.on_write = [&] { during.push_back(rig.popup.errors); };
-  rig.popup.errors.error_abort_flag = 1;  // left over from an earlier operation
-  printer_write_text(rig.popup.printer_channel(), "x");
-  rig.popup.errors.error_abort_flag = 1;
-  printer_write_repeated(rig.popup.printer_channel(), ' ', 3);
+  rig.printer.on_write = [&] { during.push_back(rig.errors); };
+  rig.errors.error_abort_flag = 1;  // left over from an earlier operation
+  printer_write_text(rig.channel(), "x");
+  rig.errors.error_abort_flag = 1;
+  printer_write_repeated(rig.channel(), ' ', 3);
   ASSERT_EQ(during.size(), 2u);
   for (const ErrorState& state : during) {
     EXPECT_EQ(state.error_abort_flag, 0);
     EXPECT_EQ(state.handler_depth, before.handler_depth + 1);
     EXPECT_EQ(state.break_depth, before.break_depth + 1);
   }
-  EXPECT_EQ(rig.popup.errors.handler_depth, before.handler_depth);
-  EXPECT_EQ(rig.popup.errors.break_depth, before.break_depth);
-  EXPECT_TRUE(error_handler_installed(rig.popup.errors));
+  EXPECT_EQ(rig.errors.handler_depth, before.handler_depth);
+  EXPECT_EQ(rig.errors.break_depth, before.break_depth);
+  EXPECT_TRUE(error_handler_installed(rig.errors));
 }
 
 // The printer refuses the tenth byte of a text; Retry until it takes it.
@@ -78,7 +76,7 @@ TEST(PrinterChannel, RetryLosesAndDoublesNothing) {
     rig.printer.failures = c.failures;
     rig.printer.failure = c.failure;
     for (int k = 0; k < c.failures; ++k) rig.keys.script.push(ascii_key(k % 2 ? 'R' : 'r'));
-    EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "0123456789abcdef"), 0);
+    EXPECT_EQ(printer_write_text(rig.channel(), "0123456789abcdef"), 0);
     EXPECT_EQ(rig.printer.bytes, "0123456789abcdef");
     EXPECT_EQ(rig.printer.refused, c.failures);
     EXPECT_EQ(rig.box_title(), "Printer error:");
@@ -91,7 +89,7 @@ TEST(PrinterChannel, RetryInTheMiddleOfARun) {
   ChannelRig rig;
   rig.printer.fail_at = 200;
   rig.keys.script.push(ascii_key('r'));
-  EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), '=', 300), 0);
+  EXPECT_EQ(printer_write_repeated(rig.channel(), '=', 300), 0);
   EXPECT_EQ(rig.printer.bytes, std::string(300, '='));
 }
 
@@ -102,13 +100,13 @@ TEST(PrinterChannel, AbortEndsOnlyTheOperation) {
   rig.printer.fail_at = 9;
   rig.printer.failures = -1;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "0123456789abcdef"), 1);
+  EXPECT_EQ(printer_write_text(rig.channel(), "0123456789abcdef"), 1);
   EXPECT_EQ(rig.printer.bytes, "012345678");
-  EXPECT_EQ(rig.popup.errors.error_abort_flag, 0);
+  EXPECT_EQ(rig.errors.error_abort_flag, 0);
 
   rig.printer.failures = 0;  // the printer works again
-  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "9ab"), 0);
-  EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), '.', 2), 0);
+  EXPECT_EQ(printer_write_text(rig.channel(), "9ab"), 0);
+  EXPECT_EQ(printer_write_repeated(rig.channel(), '.', 2), 0);
   EXPECT_EQ(rig.printer.bytes, "0123456789ab..");
 }
 
@@ -117,7 +115,7 @@ TEST(PrinterChannel, AbortInARunStopsTheRun) {
   rig.printer.fail_at = 130;
   rig.printer.failures = -1;
   rig.keys.script.push(ascii_key('A'));
-  EXPECT_EQ(printer_write_repeated(rig.popup.printer_channel(), ' ', 1000), 1);
+  EXPECT_EQ(printer_write_repeated(rig.channel(), ' ', 1000), 1);
   EXPECT_EQ(rig.printer.bytes, std::string(130, ' '));
   EXPECT_EQ(rig.keys.script.remaining(), 0u);  // one box, not one per piece
 }
@@ -127,17 +125,17 @@ TEST(PrinterChannel, EndOfPrintoutRetriesUntilHandedOverAndAbortDropsTheJob) {
   rig.printer.end_failures = 2;
   rig.keys.script.push(ascii_key('r'));
   rig.keys.script.push(ascii_key('r'));
-  EXPECT_EQ(printer_end_printout(rig.popup.printer_channel()), 0);
+  EXPECT_EQ(printer_end_printout(rig.channel()), 0);
   EXPECT_EQ(rig.printer.ended, 1);
   EXPECT_EQ(rig.box_message(), "Printer offline        ");
 
   rig.printer.end_failures = -1;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_EQ(printer_end_printout(rig.popup.printer_channel()), 1);
+  EXPECT_EQ(printer_end_printout(rig.channel()), 1);
   EXPECT_EQ(rig.printer.ended, 1);
   EXPECT_EQ(rig.printer.dropped, 1);
-  EXPECT_EQ(rig.popup.errors.error_abort_flag, 0);
-  EXPECT_EQ(rig.popup.errors.handler_depth, 0);
+  EXPECT_EQ(rig.errors.error_abort_flag, 0);
+  EXPECT_EQ(rig.errors.handler_depth, 0);
 }
 
 // Keys other than R and A only beep; Ctrl-C among them ends nothing.
@@ -146,7 +144,7 @@ TEST(PrinterChannel, BoxWaitsForRetryOrAbortOnly) {
   rig.printer.fail_at = 0;
   for (KeyStroke key : {ascii_key('\x03'), ESC_KEY, ENTER_KEY, extended_key(0x42), ascii_key('r')})
     rig.keys.script.push(key);
-  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "ok"), 0);
+  EXPECT_EQ(printer_write_text(rig.channel(), "ok"), 0);
   EXPECT_EQ(rig.printer.bytes, "ok");
   EXPECT_EQ(rig.screen.pending_beeps, 4);
 }
@@ -157,18 +155,18 @@ TEST(PrinterChannel, ScreenUnderTheBoxComesBack) {
   const Screen before = rig.screen;
   rig.printer.fail_at = 0;
   rig.keys.script.push(ascii_key('r'));
-  printer_write_text(rig.popup.printer_channel(), "ok");
+  printer_write_text(rig.channel(), "ok");
   EXPECT_NE(row_text(rig.keys.seen.back(), BOX_TITLE_ROW), row_text(before, BOX_TITLE_ROW));
   EXPECT_TRUE(rig.screen.cells == before.cells);
 }
 
 TEST(PrinterChannel, APopupWithoutAPrinterHasAnOfflineOne) {
   ChannelRig rig;
-  rig.popup.printer = nullptr;
+  rig.sink = nullptr;
   rig.keys.script.push(ascii_key('a'));
-  EXPECT_EQ(printer_write_text(rig.popup.printer_channel(), "text"), 1);
+  EXPECT_EQ(printer_write_text(rig.channel(), "text"), 1);
   EXPECT_EQ(rig.box_message(), "Printer offline        ");
-  EXPECT_EQ(printer_end_printout(rig.popup.printer_channel()), 0);
+  EXPECT_EQ(printer_end_printout(rig.channel()), 0);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ KeyStroke ascii_key(char c) {
 
 KeyStroke extended_key(std::uint8_t scan) { return KeyStroke{0, scan}; }
 
+void fill_with_distinct_cells(Screen& screen) {
+  for (int k = 0; k < SCREEN_ROWS * SCREEN_COLUMNS; ++k)
+    screen.cells[k] = Cell{static_cast<std::uint8_t>(k * 7 + 1), static_cast<std::uint8_t>(k % 251 + 1)};
+}
+
 void ScriptedKeys::push_text(const char* text) {
   for (; *text != '\0'; ++text) push(ascii_key(*text));
 }

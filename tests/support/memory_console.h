@@ -1,12 +1,16 @@
-// In-memory stand-ins for the console's host side: scripted keys and a fixed clock.
+// In-memory stand-ins for the console's host side: scripted keys (also ones that
+// photograph the screen each time one is asked for) and a fixed clock.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 #include "console/clock.h"
 #include "console/keyboard.h"
+#include "console/screen.h"
 
 namespace velmo::testing {
 
@@ -25,6 +29,30 @@ class ScriptedKeys final : public KeySource {
  private:
   std::deque<KeyStroke> keys_;
 };
+
+// Scripted keys that keep the screen as it stood each time a key was asked
+// for, so that a test sees what the user saw.
+class PhotographingKeys final : public KeySource {
+ public:
+  explicit PhotographingKeys(Screen& screen) : screen_(screen) {}
+  ScriptedKeys script;
+  std::vector<Screen> seen;  // the screen as it stood when each key was asked for
+  // Runs after each photograph, as if something drew while the editor waited.
+  std::function<void(Screen&)> while_waiting;
+
+  KeyStroke next_key() override {
+    seen.push_back(screen_);
+    if (while_waiting) while_waiting(screen_);
+    return script.next_key();
+  }
+  KeyStroke peek_key() override { return script.peek_key(); }
+
+ private:
+  Screen& screen_;
+};
+
+// Something for a window to cover: every cell different from its neighbours.
+void fill_with_distinct_cells(Screen& screen);
 
 class FixedClock final : public Clock {
  public:
