@@ -16,8 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "editor/popup_rig.h"
 #include "host/unix/files/host_file_store.h"
+#include "io/device_rig.h"
 #include "io/list_file.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -69,13 +69,14 @@ bool leave_root() {
 // in a directory: 0 the new list stands, 1 the save failed, 2 the error box
 // asked (no case here is a device error).
 int save_list(const std::string& directory, const std::string& bytes) {
-  PopupRig rig;
+  DeviceRig rig;
   HostFileStore store([&] { return directory; });
-  rig.popup.files = &store;
-  int failed = file_replace(rig.popup.file_channel(), "THINGS.2DO");
+  FileAccess access;
+  const FileChannel file{access, &store, rig.error_box};
+  int failed = file_replace(file, "THINGS.2DO");
   for (std::size_t at = 0; failed == 0 && at < bytes.size(); at += RECORD)
-    failed = file_write(rig.popup.file_channel(), bytes.data() + at, RECORD) != 0;
-  failed = failed != 0 ? (file_discard(rig.popup.file_channel()), 1) : file_close(rig.popup.file_channel());
+    failed = file_write(file, bytes.data() + at, RECORD) != 0;
+  failed = failed != 0 ? (file_discard(file), 1) : file_close(file);
   return rig.keys.seen.empty() ? failed : 2;
 }
 
