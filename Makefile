@@ -8,7 +8,7 @@ BUILD    := build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz soak clean
 
 all: build
 
@@ -65,6 +65,14 @@ fuzz: deps
 	  ( cd build-fuzz && ./fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
 	      corpus/$$t ) || exit 1; \
 	done
+
+# Not part of `make test`: ten minutes by default; `make soak SOAK_SECONDS=60`
+# for a short one.
+SOAK_SECONDS ?= 600
+soak: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_BENCH=ON
+	cmake --build build-release -j $(JOBS) --target velmo_soak
+	./build-release/bench/velmo_soak --seconds $(SOAK_SECONDS)
 
 clean:
 	rm -rf $(BUILD) build-release build-fuzz
