@@ -404,12 +404,13 @@ std::string flatness_line(const char* what, const Flatness& f, const char* unit)
 
 }  // namespace
 
-// RSS: a page or two of noise from the allocator is no leak; 256 kB over the
-// run is well below what a leak of a kilobyte per pop-up would add.
+// RSS: the allocator settles in steps of a few dozen pages for minutes, which
+// is no leak; a leak of a kilobyte per pop-up adds about 180 kB between the
+// thirds of a ten-minute run (about 300 pop-ups) and is caught.
 bool SoakSession::rss_flat(std::string& line) const {
   std::vector<long> rss;
   for (const UsageSample& s : samples_) rss.push_back(s.rss_kb);
-  const Flatness flat = judge_flatness(rss, 256);
+  const Flatness flat = judge_flatness(rss, 128);
   line = flatness_line("RSS", flat, " kB");
   return flat.flat();
 }
