@@ -15,12 +15,11 @@
 //    queries a terminal would answer;
 //  - now and then a 64 KB flood of lines, to press the relay.
 //
-// Two things are left out because libvterm 0.1.4 (Debian 12), which the
-// soak's own terminal and velmo's screen of a full-screen COMMAND both use,
-// crashes on them: a CSI with more than 16 parameters, and insert mode
-// (CSI 4 h) followed by certain text, such as a C1 control in UTF-8 and then
-// a letter. Either one ends velmo too, once COMMAND is on the alternate
-// screen; the soak would then only measure that.
+// Two things are left out because libvterm 0.1.4 (Debian 12), which
+// emulates the soak's own terminal, crashes on them: a CSI with more than 16
+// parameters, and insert mode (CSI 4 h) followed by certain text, such as a
+// C1 control in UTF-8 and then a letter. Whether velmo's own emulator of a
+// full-screen COMMAND survives them is for the tests of that screen.
 //
 // Every burst ends with CAN (cancels a sequence being read), ST (ends a
 // string CAN left open), a whole UTF-8 character (ends a half one: libvterm
