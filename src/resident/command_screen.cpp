@@ -40,6 +40,9 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
 constexpr char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";  // U+FFFD
 
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool is_utf8_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
+
+constexpr std::size_t MAX_HELD_TEXT = 64;
 
 // The bytes as whole, valid UTF-8: each broken sequence becomes U+FFFD, and a
 // sequence that the bytes end in is left in `unfinished` for the next chunk.
@@ -161,9 +164,26 @@ void CommandScreen::write_emulator(std::string_view bytes) {
   }
   valid_input_.clear();
   append_valid_utf8(valid_input_, bytes, unfinished_utf8_);
-  emulator_input_.clear();
+  emulator_input_.assign(last_character_);
   csi_filter_.filter(valid_input_, emulator_input_);
-  write_in_runs(vterm_, emulator_input_);
+  // A combining mark that begins a write is not joined to the character
+  // before it when that stands in the last column, so the text from the last
+  // ASCII byte on (a character and the marks after it, in all but very long
+  // runs of other characters) waits for the next write, or until the screen
+  // is read.
+  const std::size_t size = emulator_input_.size();
+  std::size_t last = size;
+  while (last > 0 && is_high(emulator_input_[last - 1]) && size - last < MAX_HELD_TEXT) --last;
+  if (last > 0 && !is_high(emulator_input_[last - 1])) --last;
+  while (last < size && is_high(emulator_input_[last]) && !is_utf8_lead(emulator_input_[last])) ++last;
+  last_character_.assign(emulator_input_, last);
+  write_in_runs(vterm_, std::string_view(emulator_input_).substr(0, last));
+}
+
+void CommandScreen::write_last_character() const {
+  if (vterm_ == nullptr || last_character_.empty()) return;
+  write_in_runs(vterm_, last_character_);
+  last_character_.clear();
 }
 
 void CommandScreen::remember_main(std::string_view bytes) {
@@ -179,6 +199,7 @@ void CommandScreen::remember_main(std::string_view bytes) {
 void CommandScreen::start_emulator() {
   if (vterm_ != nullptr) vterm_free(vterm_);
   unfinished_utf8_.clear();
+  last_character_.clear();
   csi_filter_ = CsiFilter{};
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
@@ -201,10 +222,12 @@ void CommandScreen::start_emulator() {
 void CommandScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
+  write_last_character();  // it came at the old size
   if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
 }
 
 void CommandScreen::append_alternate_redraw(std::string& out) const {
+  write_last_character();
   out += "\x1b[0m";
   Pen current;
   bool have_pen = false;
@@ -241,6 +264,7 @@ void CommandScreen::append_alternate_redraw(std::string& out) const {
 }
 
 std::string CommandScreen::alternate_row_text(int row) const {
+  write_last_character();
   std::string text;
   if (vterm_screen_ == nullptr) return text;
   for (int column = 0; column < columns_; ++column) {

@@ -45,6 +45,7 @@ class CommandScreen final : private OutputTracker::Listener {
   void remember_main(std::string_view bytes);
   void start_emulator();
   void write_emulator(std::string_view bytes);
+  void write_last_character() const;
 
   OutputTracker tracker_{this};
   VTerm* vterm_ = nullptr;
@@ -60,6 +61,9 @@ class CommandScreen final : private OutputTracker::Listener {
   std::string valid_input_;      // that as valid UTF-8
   CsiFilter csi_filter_;
   std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
+  // The last character handed over, written with what follows it or before the
+  // screen is read (see write_emulator).
+  mutable std::string last_character_;
   std::size_t chunk_done_ = 0;
 };
 

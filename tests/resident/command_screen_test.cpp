@@ -199,6 +199,23 @@ TEST(CommandScreen, ASequenceWithTooManyParametersIsLeftOut) {
   EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
 }
 
+// A combining mark that a later read brings joins the character before it,
+// also in the last column, as when both came in one read.
+TEST(CommandScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
+  const std::string before = "\x1b[?1049h\x1b[Habcde", mark = "\xcc\x81";  // U+0301
+  CommandScreen whole(3, 5), cut(3, 5);
+  whole.feed(before + mark + "x");
+  cut.feed(before);
+  cut.feed(mark);
+  cut.feed("x");
+  EXPECT_EQ(cut.alternate_row_text(0), "abcde" + mark);
+  EXPECT_EQ(cut.alternate_row_text(1), "x    ");
+  EXPECT_EQ(cut.alternate_row_text(1), whole.alternate_row_text(1));
+  CommandScreen last(3, 5);
+  last.feed(before);
+  EXPECT_EQ(last.alternate_row_text(0), "abcde");  // the last character is shown all the same
+}
+
 TEST(CommandScreen, FollowsAResize) {
   CommandScreen screen(5, 20);
   screen.feed("\x1b[?1049h\x1b[H");
