@@ -200,8 +200,8 @@ int main() {
   using namespace velmo::bench;
   std::printf("== list editor: bytes to the terminal per key (16-colour renderer)\n");
   bool met = true;
-  met &= report_typed("a character typed, insert mode", INSERTING, 20);
-  met &= report_typed("a character typed, overwrite mode", OVERWRITING, 20);
+  met &= report_typed("a character typed, insert mode", velmo::INSERTING, 20);
+  met &= report_typed("a character typed, overwrite mode", velmo::OVERWRITING, 20);
   met &= report_scroll();
   met &= report_sort_bytes();
   std::printf("== sort_task_order on 100 tasks (%d runs each)\n", 200);
