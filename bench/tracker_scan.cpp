@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "resident/command_screen.h"
+#include "host/unix/relay/command_screen.h"
 
 namespace {
 

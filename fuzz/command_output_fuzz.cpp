@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "resident/command_screen.h"
-#include "resident/output_tracker.h"
+#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/output_tracker.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "resident/kit_listener.h"
-#include "resident/kit_protocol.h"
-#include "resident/resident.h"
+#include "host/unix/kit/kit_listener.h"
+#include "host/unix/kit/kit_protocol.h"
+#include "host/unix/resident/resident.h"
 
 namespace {
 

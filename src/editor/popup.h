@@ -9,22 +9,12 @@
 #include "io/list_file.h"
 #include "io/printer_channel.h"
 #include "resident/error_box.h"
+#include "resident/kernel.h"
 
 namespace velmo {
 
 class FileStore;
 class PrinterSink;
-
-// The resident kernel as the editor sees it.
-class Kernel {
- public:
-  virtual ~Kernel() = default;
-  // Both end the pop-up: run_popup returns once its leaving path has called one.
-  virtual void resume_interrupted() = 0;
-  virtual void resume_with_hotkey() = 0;
-  virtual void install_error_handler() = 0;
-  virtual void remove_error_handler() = 0;
-};
 
 struct Popup {
   Popup(VelmoState& state, Screen& screen, KeySource& keys, Clock& clock, Kernel& kernel,

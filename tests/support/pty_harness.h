@@ -27,7 +27,7 @@
 #include <termios.h>
 #include <vterm.h>
 
-#include "resident/string_filter.h"
+#include "host/unix/relay/string_filter.h"
 
 namespace velmo::testing {
 

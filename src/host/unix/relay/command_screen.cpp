@@ -1,0 +1,282 @@
+#include "host/unix/relay/command_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+
+#include "console/utf8.h"
+#include "host/unix/relay/sgr.h"
+
+// libvterm answers a status request that it does not know (DCS $ q ... ST)
+// through a format whose string argument it never reads; the sanitizers'
+// printf check does read it, and would stop velmo in a sanitized build. That
+// check alone is left out.
+extern "C" const char* __asan_default_options() { return "check_printf=0"; }
+
+namespace velmo {
+
+namespace {
+
+constexpr std::size_t MAIN_TAIL_KEEP = 16 * 1024;
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+constexpr char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";  // U+FFFD
+
+bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool is_utf8_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
+
+constexpr std::size_t MAX_HELD_TEXT = 64;
+
+// The bytes as whole, valid UTF-8: each broken sequence becomes U+FFFD, and a
+// sequence that the bytes end in is left in `unfinished` for the next chunk.
+void append_valid_utf8(std::string& out, std::string_view bytes, std::string& unfinished) {
+  unfinished.clear();
+  while (!bytes.empty()) {
+    const auto high = std::find_if(bytes.begin(), bytes.end(), is_high);
+    const auto plain = static_cast<std::size_t>(high - bytes.begin());
+    out.append(bytes.substr(0, plain));
+    bytes.remove_prefix(plain);
+    if (bytes.empty()) return;
+    const Utf8Sequence sequence = utf8_sequence(bytes);
+    if (sequence.kind == Utf8Sequence::Kind::CutShort) {
+      unfinished.assign(bytes);
+      return;
+    }
+    if (sequence.kind == Utf8Sequence::Kind::Valid) out.append(bytes.substr(0, sequence.length));
+    else out += REPLACEMENT_CHARACTER;
+    bytes.remove_prefix(sequence.length);
+  }
+}
+
+Pen pen_of_cell(const VTermScreenCell& cell) {
+  Pen pen;
+  pen.bold = cell.attrs.bold;
+  pen.underline = cell.attrs.underline;
+  pen.italic = cell.attrs.italic;
+  pen.blink = cell.attrs.blink;
+  pen.reverse = cell.attrs.reverse;
+  pen.strike = cell.attrs.strike;
+  pen.foreground = colour_of(cell.fg, true);
+  pen.background = colour_of(cell.bg, false);
+  return pen;
+}
+
+Pen pen_of_state(const VTermState* state) {
+  VTermValue value;
+  Pen pen;
+  auto flag = [&](VTermAttr attr) {
+    vterm_state_get_penattr(state, attr, &value);
+    return value.boolean != 0;
+  };
+  pen.bold = flag(VTERM_ATTR_BOLD);
+  pen.italic = flag(VTERM_ATTR_ITALIC);
+  pen.blink = flag(VTERM_ATTR_BLINK);
+  pen.reverse = flag(VTERM_ATTR_REVERSE);
+  pen.strike = flag(VTERM_ATTR_STRIKE);
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  pen.underline = value.number;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  pen.foreground = colour_of(value.color, true);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  pen.background = colour_of(value.color, false);
+  return pen;
+}
+
+// libvterm reads the ASCII that follows other characters in the same write as
+// UTF-8, past the character set chosen with ESC ( (the line drawing of full-
+// screen programs would show as letters), so such ASCII starts a write of its own.
+void write_in_runs(VTerm* vterm, std::string_view text) {
+  while (!text.empty()) {
+    auto end = std::find_if(text.begin(), text.end(), is_high);
+    end = std::find_if_not(end, text.end(), is_high);
+    const auto length = static_cast<std::size_t>(end - text.begin());
+    vterm_input_write(vterm, text.data(), length);
+    text.remove_prefix(length);
+  }
+}
+
+}  // namespace
+
+CommandScreen::CommandScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+  main_tail_.reserve(2 * MAIN_TAIL_KEEP);
+}
+
+CommandScreen::~CommandScreen() {
+  if (vterm_ != nullptr) vterm_free(vterm_);
+}
+
+void CommandScreen::feed(std::string_view bytes) {
+  chunk_ = bytes;
+  chunk_done_ = 0;
+  tracker_.feed(bytes);
+  std::string_view rest = bytes.substr(chunk_done_);
+  if (tracker_.modes().alternate_screen) {
+    write_emulator(rest);
+  } else {
+    remember_main(rest);
+  }
+  chunk_ = {};
+}
+
+void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
+  std::string_view part = chunk_.substr(chunk_done_, offset - chunk_done_);
+  chunk_done_ = offset;
+  if (on) {
+    remember_main(part);  // ends with the switch itself, which the emulator then sees
+    start_emulator();
+  } else {
+    write_emulator(part);
+  }
+}
+
+// libvterm's handling of broken UTF-8 depends on where its writes begin and
+// end (a sequence cut between two reads, or broken by a control, may or may
+// not leave a U+FFFD), so it is given whole, valid characters only, and each
+// broken sequence shows as one U+FFFD, as on a terminal. The emulator thus
+// does not depend on where COMMAND's reads ended. Sequences it cannot take
+// are left out.
+void CommandScreen::write_emulator(std::string_view bytes) {
+  if (vterm_ == nullptr) return;
+  filtered_.clear();
+  strings_.filter(bytes, filtered_);
+  bytes = filtered_;
+  if (!unfinished_utf8_.empty()) {
+    unfinished_utf8_.append(bytes);
+    joined_input_.swap(unfinished_utf8_);
+    bytes = joined_input_;
+  }
+  valid_input_.clear();
+  append_valid_utf8(valid_input_, bytes, unfinished_utf8_);
+  emulator_input_.assign(last_character_);
+  csi_filter_.filter(valid_input_, emulator_input_);
+  // A combining mark that begins a write is not joined to the character
+  // before it when that stands in the last column, so the text from the last
+  // ASCII byte on (a character and the marks after it, in all but very long
+  // runs of other characters) waits for the next write, or until the screen
+  // is read.
+  const std::size_t size = emulator_input_.size();
+  std::size_t last = size;
+  while (last > 0 && is_high(emulator_input_[last - 1]) && size - last < MAX_HELD_TEXT) --last;
+  if (last > 0 && !is_high(emulator_input_[last - 1])) --last;
+  while (last < size && is_high(emulator_input_[last]) && !is_utf8_lead(emulator_input_[last])) ++last;
+  last_character_.assign(emulator_input_, last);
+  write_in_runs(vterm_, std::string_view(emulator_input_).substr(0, last));
+}
+
+void CommandScreen::write_last_character() const {
+  if (vterm_ == nullptr || last_character_.empty()) return;
+  write_in_runs(vterm_, last_character_);
+  last_character_.clear();
+}
+
+void CommandScreen::remember_main(std::string_view bytes) {
+  if (bytes.size() >= MAIN_TAIL_KEEP) {
+    main_tail_.assign(bytes.substr(bytes.size() - MAIN_TAIL_KEEP));
+    return;
+  }
+  main_tail_.append(bytes);
+  if (main_tail_.size() > 2 * MAIN_TAIL_KEEP)
+    main_tail_.erase(0, main_tail_.size() - MAIN_TAIL_KEEP);
+}
+
+void CommandScreen::start_emulator() {
+  if (vterm_ != nullptr) vterm_free(vterm_);
+  unfinished_utf8_.clear();
+  last_character_.clear();
+  csi_filter_ = CsiFilter{};
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(vterm_screen_, 1);
+  vterm_screen_reset(vterm_screen_, 1);
+  // libvterm loops forever on a repeat (CSI b) that comes before any character
+  // since its reset; a blank printed where the cursor stays gives it one (such
+  // a repeat then repeats blanks, where a terminal would repeat nothing).
+  vterm_input_write(vterm_, " \r", 2);
+  strings_ = StringFilter{};
+  // Start the replay at a line boundary so that it does not begin inside a sequence.
+  std::string_view tail = main_tail_;
+  std::size_t newline = tail.find('\n');
+  if (tail.size() > MAIN_TAIL_KEEP && newline != std::string_view::npos)
+    tail = tail.substr(newline + 1);
+  write_emulator(tail);
+}
+
+void CommandScreen::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  write_last_character();  // it came at the old size
+  if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
+}
+
+void CommandScreen::append_alternate_redraw(std::string& out) const {
+  write_last_character();
+  out += "\x1b[0m";
+  Pen current;
+  bool have_pen = false;
+  for (int row = 0; row < rows_; ++row) {
+    out += "\x1b[" + std::to_string(row + 1) + "H";
+    for (int column = 0; column < columns_; ++column) {
+      VTermScreenCell cell{};
+      if (vterm_screen_ != nullptr) vterm_screen_get_cell(vterm_screen_, {row, column}, &cell);
+      if (vterm_screen_ != nullptr && cell.width == 0) continue;  // right half of a wide glyph
+      Pen pen = vterm_screen_ != nullptr ? pen_of_cell(cell) : Pen{};
+      if (!have_pen || !(pen == current)) {
+        append_sgr(out, pen);
+        current = pen;
+        have_pen = true;
+      }
+      if (vterm_screen_ == nullptr || cell.chars[0] == 0) {
+        out.push_back(' ');
+      } else {
+        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
+          append_utf8(out, cell.chars[k]);
+      }
+      if (cell.width == 2) ++column;
+    }
+  }
+  if (vterm_ == nullptr) {
+    out += "\x1b[H\x1b[0m";
+    return;
+  }
+  VTermState* state = vterm_obtain_state(vterm_);
+  VTermPos cursor;
+  vterm_state_get_cursorpos(state, &cursor);
+  out += "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+  append_sgr(out, pen_of_state(state));
+}
+
+std::string CommandScreen::alternate_row_text(int row) const {
+  write_last_character();
+  std::string text;
+  if (vterm_screen_ == nullptr) return text;
+  for (int column = 0; column < columns_; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vterm_screen_, {row, column}, &cell);
+    if (cell.width == 0) continue;
+    if (cell.chars[0] == 0) text.push_back(' ');
+    else
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
+        append_utf8(text, cell.chars[k]);
+  }
+  return text;
+}
+
+}  // namespace velmo

@@ -1,0 +1,70 @@
+// COMMAND's screen as far as the pop-up needs it.
+//
+// Every byte goes through the OutputTracker (modes, at relay speed). Only the
+// alternate screen's content is emulated, by libvterm: the main screen is put
+// back by the terminal itself (the pop-up lives on the alternate screen there),
+// so a flood of shell output never pays for emulation. When a full-screen
+// program switches to the alternate screen, the last stretch of main-screen
+// output is replayed into a fresh emulator first, so that the cursor and the
+// pen are where the program left them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/unix/relay/csi_filter.h"
+#include "host/unix/relay/output_tracker.h"
+#include "host/unix/relay/string_filter.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace velmo {
+
+class CommandScreen final : private OutputTracker::Listener {
+ public:
+  CommandScreen(int rows, int columns);
+  ~CommandScreen() override;
+  CommandScreen(const CommandScreen&) = delete;
+  CommandScreen& operator=(const CommandScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int columns);
+  const CommandModes& modes() const { return tracker_.modes(); }
+  std::string_view open_sequence() const { return tracker_.open_sequence(); }
+
+  // Appends the bytes that paint the alternate screen as COMMAND has it now: every
+  // cell with its colours, then the cursor position and the pen.
+  void append_alternate_redraw(std::string& out) const;
+
+  // The text of one row of the emulated alternate screen (for tests).
+  std::string alternate_row_text(int row) const;
+
+ private:
+  void alternate_screen_changed(bool on, std::size_t offset) override;
+  void remember_main(std::string_view bytes);
+  void start_emulator();
+  void write_emulator(std::string_view bytes);
+  void write_last_character() const;
+
+  OutputTracker tracker_{this};
+  VTerm* vterm_ = nullptr;
+  VTermScreen* vterm_screen_ = nullptr;
+  int rows_;
+  int columns_;
+  std::string main_tail_;  // the most recent main-screen output, bounded
+  std::string_view chunk_;
+  StringFilter strings_;         // what libvterm would show as text, unlike a terminal
+  std::string filtered_;
+  std::string unfinished_utf8_;  // the start of a UTF-8 sequence that a chunk ended in
+  std::string joined_input_;     // that start and the next chunk
+  std::string valid_input_;      // that as valid UTF-8
+  CsiFilter csi_filter_;
+  std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
+  // The last character handed over, written with what follows it or before the
+  // screen is read (see write_emulator).
+  mutable std::string last_character_;
+  std::size_t chunk_done_ = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,78 @@
+#include "host/unix/relay/csi_filter.h"
+
+#include <cstring>
+
+namespace velmo {
+
+namespace {
+
+constexpr char ESC = 0x1B;
+constexpr char CAN = 0x18, SUB = 0x1A;
+
+bool is_control(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
+bool is_parameter_or_intermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
+
+}  // namespace
+
+void CsiFilter::filter(std::string_view bytes, std::string& out) {
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    const char byte = bytes[k];
+    if (phase_ == Phase::Text) {
+      // Text goes through in runs up to the next ESC, which waits to see
+      // whether a CSI begins.
+      const void* esc = std::memchr(bytes.data() + k, ESC, bytes.size() - k);
+      const std::size_t end = esc == nullptr ? bytes.size() : static_cast<const char*>(esc) - bytes.data();
+      out.append(bytes.substr(k, end - k));
+      if (esc == nullptr) return;
+      phase_ = Phase::Escape;
+      k = end;
+    } else if (phase_ == Phase::Escape) {
+      step_escape(byte, out);
+    } else {
+      step_csi(byte, out);
+    }
+  }
+}
+
+// Controls other than CAN and SUB act inside an escape without ending it, so
+// they may go ahead of the ESC that waits.
+void CsiFilter::step_escape(char byte, std::string& out) {
+  if (byte == '[') {
+    held_.assign("\x1b[");
+    separators_ = 0;
+    phase_ = Phase::Csi;
+  } else if (byte == ESC) {
+    out.push_back(ESC);  // the first one began nothing
+  } else if (is_control(byte) && byte != CAN && byte != SUB) {
+    out.push_back(byte);
+  } else {
+    out.push_back(ESC);
+    out.push_back(byte);
+    phase_ = Phase::Text;
+  }
+}
+
+// A CSI ends at its final byte, or is broken off by ESC, CAN, SUB or any byte
+// that has no place in it; other controls inside it act where they stand.
+void CsiFilter::step_csi(char byte, std::string& out) {
+  const bool overlong = phase_ == Phase::Overlong;
+  if (byte == ESC) {
+    if (!overlong) out.append(held_);
+    phase_ = Phase::Escape;
+  } else if (is_control(byte) && byte != CAN && byte != SUB) {
+    out.push_back(byte);
+  } else if (is_parameter_or_intermediate(byte)) {
+    if (byte == ';' || byte == ':') ++separators_;
+    if (separators_ >= EMULATOR_CSI_PARAMETERS) phase_ = Phase::Overlong;
+    if (phase_ == Phase::Csi) held_.push_back(byte);
+  } else {
+    if (!overlong) {
+      out.append(held_);
+      out.push_back(byte);
+    }
+    phase_ = Phase::Text;
+  }
+  if (phase_ != Phase::Csi) held_.clear();
+}
+
+}  // namespace velmo

@@ -1,0 +1,80 @@
+#include "host/unix/resident/resident.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/unix/kit/caller_terminal.h"
+#include "host/unix/resident/crash_restore.h"
+#include "host/unix/resident/pty_session.h"
+#include "host/unix/resident/resident_host.h"
+#include "host/unix/resident/signals.h"
+#include "host/unix/resident/terminal_guard.h"
+
+namespace velmo {
+
+namespace {
+
+TerminalSize terminal_size(int fd, winsize& size) {
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    size.ws_row = 25;
+    size.ws_col = 80;
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+// What the resident copy leaves behind once everything it holds is closed.
+struct ResidencyEnd {
+  int exit_status = 1;
+  int signal = 0;
+};
+
+ResidencyEnd run_resident(VelmoState& state, const std::vector<std::string>& command,
+                          const std::string& runtime_directory) {
+  std::string socket_path = runtime_directory + "/kit-" + std::to_string(::getpid()) + ".sock";
+  KitListener listener(socket_path, state.settings.hotkey_scan_code, PROGRAM_NAME);
+  if (!listener.listening()) {
+    std::fprintf(stderr, "velmo: %s\n", listener.error().c_str());
+    return {};
+  }
+  termios settings{};
+  ::tcgetattr(STDIN_FILENO, &settings);
+  winsize size{};
+  TerminalSize terminal = terminal_size(STDIN_FILENO, size);
+
+  sigset_t wait_mask = install_signal_handlers();
+  PtySession session = start_command(command, &settings, &size,
+                                     extend_kit_chain(socket_path, std::getenv(KIT_VARIABLE)));
+  if (!session.error.empty()) {
+    std::fprintf(stderr, "velmo: %s\n", session.error.c_str());
+    return {};
+  }
+  listener.check_callers_with(callers_on_terminal(pty_slave_device(session.master.get()),
+                                                  runtime_directory));
+  RawModeGuard raw(STDIN_FILENO);
+  if (raw.active()) remember_terminal_for_crash(STDIN_FILENO, STDOUT_FILENO, raw.original());
+  ResidentHost host(state, std::move(session.master), session.child, listener,
+                    settings.c_cc[VERASE], terminal, wait_mask);
+  ResidencyEnd end{host.run(), host.ending_signal()};
+  raw.restore();
+  forget_terminal_for_crash();
+  // Where the rescued list went belongs on the terminal the user is back at.
+  std::string said = rescue_message(host.rescue_report());
+  if (!said.empty() && !host.terminal_closed()) std::fputs(said.c_str(), stderr);
+  return end;
+}
+
+}  // namespace
+
+int install_resident(VelmoState& state, const std::vector<std::string>& command,
+                     const std::string& runtime_directory) {
+  install_crash_handlers();
+  ResidencyEnd end = run_resident(state, command, runtime_directory);
+  if (end.signal != 0) end_by_signal(end.signal);
+  return end.exit_status;
+}
+
+}  // namespace velmo

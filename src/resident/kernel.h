@@ -1,0 +1,16 @@
+// The resident kernel as the pop-up sees it: what the pop-up hands back through.
+#pragma once
+
+namespace velmo {
+
+class Kernel {
+ public:
+  virtual ~Kernel() = default;
+  // Both end the pop-up: run_popup returns once its leaving path has called one.
+  virtual void resume_interrupted() = 0;
+  virtual void resume_with_hotkey() = 0;
+  virtual void install_error_handler() = 0;
+  virtual void remove_error_handler() = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,72 @@
+#include "host/unix/kit/runtime_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace velmo {
+namespace {
+
+class RuntimeDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmo-rtdir-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    base_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(base_); }
+  std::string base_;
+};
+
+TEST_F(RuntimeDirTest, CreatesAPrivateDirectory) {
+  mode_t old_mask = ::umask(0);
+  RuntimeDirectory dir = prepare_runtime_directory(base_.c_str(), ::getuid());
+  ::umask(old_mask);
+  EXPECT_EQ(dir.error, "");
+  EXPECT_EQ(dir.path, base_ + "/velmo");
+  struct stat info {};
+  ASSERT_EQ(::lstat(dir.path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  // A second start uses the same directory.
+  EXPECT_EQ(prepare_runtime_directory(base_.c_str(), ::getuid()).error, "");
+}
+
+TEST_F(RuntimeDirTest, RefusesADirectoryThatIsNotPrivate) {
+  std::string dir = base_ + "/velmo";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  RuntimeDirectory result = prepare_runtime_directory(base_.c_str(), ::getuid());
+  EXPECT_NE(result.error.find("not private"), std::string::npos) << result.error;
+}
+
+TEST_F(RuntimeDirTest, RefusesASymbolicLinkAndAFile) {
+  std::string target = base_ + "/elsewhere";
+  ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (base_ + "/velmo").c_str()), 0);
+  EXPECT_NE(prepare_runtime_directory(base_.c_str(), ::getuid()).error.find("symbolic link"),
+            std::string::npos);
+  std::filesystem::remove(base_ + "/velmo");
+  std::FILE* file = std::fopen((base_ + "/velmo").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_NE(prepare_runtime_directory(base_.c_str(), ::getuid()).error.find("not a directory"),
+            std::string::npos);
+}
+
+TEST_F(RuntimeDirTest, RefusesADirectoryOfAnotherUser) {
+  ASSERT_EQ(::mkdir((base_ + "/velmo").c_str(), 0700), 0);
+  RuntimeDirectory result = prepare_runtime_directory(base_.c_str(), ::getuid() + 1);
+  EXPECT_NE(result.error.find("another user"), std::string::npos) << result.error;
+}
+
+TEST(RuntimeDirPath, WithoutXdgRuntimeDirItIsInTmp) {
+  EXPECT_EQ(runtime_directory_path(nullptr, 1234), "/tmp/velmo-1234");
+  EXPECT_EQ(runtime_directory_path("", 1234), "/tmp/velmo-1234");
+  EXPECT_EQ(runtime_directory_path("/run/user/1234", 1234), "/run/user/1234/velmo");
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,232 @@
+#include "host/unix/relay/command_screen.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <string>
+
+namespace velmo {
+namespace {
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// What a terminal shows after these bytes, row by row (a fresh libvterm).
+class Terminal {
+ public:
+  Terminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  void write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  std::string row(int r) const {
+    char text[1024];
+    size_t n = vterm_screen_get_text(screen_, text, sizeof text, {r, r + 1, 0, columns_});
+    return trimmed(std::string(text, n));
+  }
+  VTermScreenCell cell(int r, int c) const {
+    VTermScreenCell result;
+    vterm_screen_get_cell(screen_, {r, c}, &result);
+    return result;
+  }
+  VTermPos cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  int rows() const { return rows_; }
+
+ private:
+  int rows_, columns_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+TEST(CommandScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
+  const std::string output =
+      "$ less file\r\n"
+      "\x1b[?1049h\x1b[H\x1b[2J"
+      "first line\r\n\x1b[1;31mred bold\x1b[0m and \x1b[38;5;200mindexed\x1b[0m\r\n"
+      "\x1b[48;2;1;2;3mrgb background\x1b[0m \xe4\xb8\xad wide\r\n"
+      "\x1b[7mreverse\x1b[m\x1b[5;3H";
+  CommandScreen screen(10, 40);
+  screen.feed(output);
+  ASSERT_TRUE(screen.modes().alternate_screen);
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "first line");
+
+  Terminal original(10, 40), repainted(10, 40);
+  original.write(output);
+  repainted.write("\x1b[?1049h");
+  std::string redraw;
+  screen.append_alternate_redraw(redraw);
+  repainted.write(redraw);
+  for (int r = 0; r < 10; ++r) {
+    EXPECT_EQ(repainted.row(r), original.row(r)) << r;
+    for (int c = 0; c < 40; ++c) {
+      VTermScreenCell a = original.cell(r, c), b = repainted.cell(r, c);
+      auto glyph = [](const VTermScreenCell& cell) { return cell.chars[0] == 0 ? U' ' : cell.chars[0]; };
+      ASSERT_EQ(glyph(a), glyph(b)) << r << "," << c;
+      ASSERT_EQ(a.attrs.bold, b.attrs.bold) << r << "," << c;
+      ASSERT_EQ(a.attrs.reverse, b.attrs.reverse) << r << "," << c;
+      ASSERT_TRUE(vterm_color_is_equal(&a.fg, &b.fg)) << r << "," << c;
+      ASSERT_TRUE(vterm_color_is_equal(&a.bg, &b.bg)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(repainted.cursor().row, 4);
+  EXPECT_EQ(repainted.cursor().col, 2);
+}
+
+TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
+  CommandScreen screen(5, 20);
+  screen.feed("one\r\ntwo\r\nab");
+  screen.feed("\x1b[?1049h");  // clears, but leaves the cursor where it was
+  screen.feed("X");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(2)), "  X");
+}
+
+TEST(CommandScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
+  CommandScreen screen(5, 20);
+  screen.feed("main\x1b[?1049h\x1b[Halt\x1b[?1049lmain again");
+  EXPECT_FALSE(screen.modes().alternate_screen);
+  screen.feed("\x1b[?1049h\x1b[2J\x1b[Hnew");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "new");
+}
+
+// A read may end inside a UTF-8 sequence, whole or broken: the screen shows
+// the same as when all the bytes came in one read, each broken sequence as
+// one U+FFFD.
+TEST(CommandScreen, AUtf8SequenceCutBetweenReadsShowsAsInOneRead) {
+  const struct {
+    const char* first;
+    const char* second;
+    const char* shown;
+  } cases[] = {
+      {"A\xc3", "\xa9" "B", "A\xc3\xa9" "B"},           // a whole sequence
+      {"A\xc2", "B", "A\xef\xbf\xbd" "B"},              // broken by ASCII
+      {"A\xe2\x82", "\xc2\xa9", "A\xef\xbf\xbd\xc2\xa9"},  // broken by another sequence
+      {"A\xf0\x90", "\x80\x80", "A\xf0\x90\x80\x80"},  // four bytes, cut in the middle
+      {"A\xc2", "\x1b[1mB", "A\xef\xbf\xbd" "B"},          // broken by an escape sequence
+      {"\xc2", "\x1b[1mB", "\xef\xbf\xbd" "B"},            // the same at the start of a read
+      {"A\xe2\x82\xc2\xc2", " ", "A\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // one for each
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    CommandScreen whole(5, 20), cut(5, 20);
+    whole.feed(std::string("\x1b[?1049h") + c.first + c.second);
+    cut.feed(std::string("\x1b[?1049h") + c.first);
+    cut.feed(c.second);
+    EXPECT_EQ(trimmed(cut.alternate_row_text(0)), c.shown);
+    EXPECT_EQ(cut.alternate_row_text(0), whole.alternate_row_text(0));
+  }
+}
+
+// Line drawing (ESC ( 0) right after other characters, in one read or cut
+// anywhere: the letters show as lines.
+TEST(CommandScreen, LineDrawingAfterOtherCharactersShowsAsLines) {
+  const std::string output = "\x1b[?1049h\x1b(0\xc3\xa9lqk\x1b(B\xc3\xa9q";
+  const std::string shown = "\xc3\xa9\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\xc3\xa9q";  // é┌─┐éq
+  for (std::size_t cut = 0; cut <= output.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    CommandScreen screen(5, 20);
+    screen.feed(output.substr(0, cut));
+    screen.feed(output.substr(cut));
+    EXPECT_EQ(trimmed(screen.alternate_row_text(0)), shown);
+  }
+}
+
+// A repeat before any character (CSI b) returns, and what follows shows. Run
+// in a child process, so that a screen that never returns fails at once.
+TEST(CommandScreen, ARepeatBeforeAnyCharacterReturns) {
+  for (const char* output : {"\x1b[?1049h\x1b[3b", "\x1b[?1049h\x1b[2J\x1b[b", "\x1b[b\x1b[?1049h"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(output)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      CommandScreen screen(5, 20);
+      screen.feed(output);
+      screen.feed("X");
+      _exit(trimmed(screen.alternate_row_text(0)).ends_with("X") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
+// Terminals swallow these strings; the emulation must too, or the screen it
+// puts back shows their content.
+TEST(CommandScreen, StringsAreNeverText) {
+  for (const char* output : {"\x1b_Ga=T;AAAA\x1b\\", "\x1b^private\x1b\\", "\x1bXstring\x07",
+                             "\x1bPqdata\x1b\\", "\x1b]0;title\x07"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(output)));
+    CommandScreen screen(5, 20);
+    screen.feed("\x1b[?1049h\x1b[Hab");
+    const std::string bytes = output;
+    for (std::size_t k = 0; k < bytes.size(); ++k) screen.feed(bytes.substr(k, 1));
+    screen.feed("cd");
+    EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "abcd");
+  }
+}
+
+// Status requests (DECRQSS) that the emulator knows and does not know.
+TEST(CommandScreen, AStatusRequestIsAnsweredAndLeavesTheScreenAsItWas) {
+  for (const char* request : {"1", " q", "m", ""}) {
+    SCOPED_TRACE(request);
+    CommandScreen screen(5, 20);
+    screen.feed(std::string("\x1b[?1049hA\x1bP$q") + request + "\x1b\\B");
+    EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
+  }
+}
+
+// More parameters than the emulator has room for, on the alternate screen and
+// in the main-screen output replayed when a program switches over.
+TEST(CommandScreen, ASequenceWithTooManyParametersIsLeftOut) {
+  std::string overlong = "\x1b[1";
+  for (int k = 2; k <= 40; ++k) overlong += ";" + std::to_string(k);
+  overlong += "m";
+  CommandScreen screen(5, 20);
+  screen.feed("shell " + overlong + "\x1b[?1049h\x1b[HA");
+  screen.feed(overlong + "B");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
+}
+
+// A combining mark that a later read brings joins the character before it,
+// also in the last column, as when both came in one read.
+TEST(CommandScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
+  const std::string before = "\x1b[?1049h\x1b[Habcde", mark = "\xcc\x81";  // U+0301
+  CommandScreen whole(3, 5), cut(3, 5);
+  whole.feed(before + mark + "x");
+  cut.feed(before);
+  cut.feed(mark);
+  cut.feed("x");
+  EXPECT_EQ(cut.alternate_row_text(0), "abcde" + mark);
+  EXPECT_EQ(cut.alternate_row_text(1), "x    ");
+  EXPECT_EQ(cut.alternate_row_text(1), whole.alternate_row_text(1));
+  CommandScreen last(3, 5);
+  last.feed(before);
+  EXPECT_EQ(last.alternate_row_text(0), "abcde");  // the last character is shown all the same
+}
+
+TEST(CommandScreen, FollowsAResize) {
+  CommandScreen screen(5, 20);
+  screen.feed("\x1b[?1049h\x1b[H");
+  screen.resize(8, 30);
+  screen.feed("\x1b[8;30Hz");
+  std::string redraw;
+  screen.append_alternate_redraw(redraw);
+  Terminal terminal(8, 30);
+  terminal.write(redraw);
+  EXPECT_EQ(terminal.row(7), std::string(29, ' ') + "z");
+}
+
+}  // namespace
+}  // namespace velmo

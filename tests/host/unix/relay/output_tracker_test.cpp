@@ -1,0 +1,157 @@
+#include "host/unix/relay/output_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+struct Switches final : OutputTracker::Listener {
+  std::vector<std::pair<bool, std::size_t>> seen;
+  void alternate_screen_changed(bool on, std::size_t offset) override { seen.push_back({on, offset}); }
+};
+
+CommandModes modes_after(std::string_view output) {
+  OutputTracker tracker;
+  tracker.feed(output);
+  return tracker.modes();
+}
+
+TEST(OutputTracker, FollowsTheModesThePopupTouches) {
+  struct Case {
+    const char* output;
+    bool alternate;
+    bool cursor_visible;
+    int cursor_style;
+    int modify_other_keys;
+    int kitty;
+  };
+  const Case cases[] = {
+      {"plain text\r\n", false, true, 0, 0, 0},
+      {"\x1b[?1049h", true, true, 0, 0, 0},
+      {"\x1b[?1049h\x1b[?1049l", false, true, 0, 0, 0},
+      {"\x1b[?47h", true, true, 0, 0, 0},
+      {"\x1b[?1047h", true, true, 0, 0, 0},
+      {"\x1b[?1;1049;25l", false, false, 0, 0, 0},  // several modes in one sequence
+      {"\x1b[?25l\x1b[?1049h", true, false, 0, 0, 0},
+      {"\x1b[5 q", false, true, 5, 0, 0},
+      {"\x1b[>4;2m", false, true, 0, 2, 0},
+      {"\x1b[>4;2m\x1b[>4m", false, true, 0, 0, 0},
+      {"\x1b[>1u", false, true, 0, 0, 1},
+      {"\x1b[>1u\x1b[>3u\x1b[<u", false, true, 0, 0, 1},
+      {"\x1b[>1u\x1b[>3u\x1b[<2u", false, true, 0, 0, 0},
+      {"\x1b[=5;1u", false, true, 0, 0, 5},
+      {"\x1b[=5;1u\x1b[=2;3u", false, true, 0, 0, 5 & ~2},
+      {"\x1b[=1;1u\x1b[=8;2u", false, true, 0, 0, 9},
+      {"\x1b[>1u\x1b[?1049h", true, true, 0, 0, 0},  // each screen has its own stack
+      {"\x1b[?1049h\x1b[?25l\x1b[6 q\x1b[>4;1m\x1b[>1u\x1b" "c", false, true, 0, 0, 0},  // RIS
+      {"\x1b[?25l\x1b[!p", false, true, 0, 0, 0},  // soft reset shows the cursor
+      {"\x1b]0;?1049h\x07", false, true, 0, 0, 0},  // inside an OSC string
+      {"\x1bP?1049h\x1b\\", false, true, 0, 0, 0},  // inside a DCS string
+      {"\x1b]0;t\x1b\\\x1b[?1049h", true, true, 0, 0, 0},
+      {"\x1b]0;title \x1b[?1049h\x07", true, true, 0, 0, 0},  // ESC ends the string
+      {"\x1bP$q\x1b[?1049h\x1b\\", true, true, 0, 0, 0},
+      {"\x1b[?10\x18" "49h", false, true, 0, 0, 0},  // CAN abandons the sequence
+      {"\x1b[?10\n49h", true, true, 0, 0, 0},  // a control inside is carried out apart
+      {"\x1b[?10\xc3\xa9" "49h", false, true, 0, 0, 0},  // UTF-8 is no part of a CSI
+      {"\x1b(0lqk\x1b(B", false, true, 0, 0, 0},
+      {"\x1b[?25l\x1b(c", false, false, 0, 0, 0},  // a designation, not RIS
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.output)));
+    CommandModes modes = modes_after(c.output);
+    EXPECT_EQ(modes.alternate_screen, c.alternate);
+    EXPECT_EQ(modes.cursor_visible, c.cursor_visible);
+    EXPECT_EQ(modes.cursor_style, c.cursor_style);
+    EXPECT_EQ(modes.modify_other_keys, c.modify_other_keys);
+    EXPECT_EQ(modes.kitty_flags(), c.kitty);
+  }
+}
+
+TEST(OutputTracker, SequencesSplitAcrossReadsAtEveryByte) {
+  const std::string output = "abc\x1b[?1049h\x1b[>4;2m\x1b[3 q def";
+  for (std::size_t cut = 0; cut <= output.size(); ++cut) {
+    OutputTracker tracker;
+    tracker.feed(std::string_view(output).substr(0, cut));
+    tracker.feed(std::string_view(output).substr(cut));
+    EXPECT_TRUE(tracker.modes().alternate_screen) << cut;
+    EXPECT_EQ(tracker.modes().modify_other_keys, 2) << cut;
+    EXPECT_EQ(tracker.modes().cursor_style, 3) << cut;
+  }
+}
+
+// What a terminal is inside of when the output stops, and the bytes that put it
+// back there, whichever way the output was cut into reads.
+TEST(OutputTracker, KnowsTheSequenceOrStringTheOutputEndsIn) {
+  struct Case {
+    std::string output;
+    std::string open;
+  };
+  const Case cases[] = {
+      {"plain text", ""},
+      {"text\x1bPqdata", "\x1bPqdata"},
+      {"\x1b]0;half a tit", "\x1b]0;half a tit"},
+      {"\x1b_Gf=100;AAAA", "\x1b_Gf=100;AAAA"},
+      {"\x1b^private", "\x1b^private"},
+      {"\x1bXstring", "\x1bXstring"},
+      {"\x1b]0;tit\xc3\xa9", "\x1b]0;tit\xc3\xa9"},  // UTF-8 in a string is content
+      {"\x1b]0;a\nb", "\x1b]0;ab"},             // a control is not part of the string
+      {"\x1b]0;title\x07", ""},                  // BEL ends it
+      {"\x1bPqdata\x1b\\", ""},                 // ST ends it
+      {"\x1b_data\x07more", ""},
+      {"\x1bPqdata\x18", ""},                    // CAN abandons it
+      {"\x1b]0;title\x1b", "\x1b"},              // ESC ended it; what follows is open
+      {"\x1b", "\x1b"},
+      {"\x1b[3", "\x1b[3"},
+      {"\x1b[?10", "\x1b[?10"},
+      {"\x1b[3\r8;5;2", "\x1b[38;5;2"},          // CR was carried out already
+      {"\x1b[31m", ""},
+      {"\x1b(", "\x1b("},
+      {"\x1b(0", ""},
+      {"\x1b[1\x1b[2", "\x1b[2"},                // ESC starts afresh
+      {"\x1b[1\x1a", ""},                         // SUB abandons it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.output));
+    for (std::size_t cut = 0; cut <= c.output.size(); ++cut) {
+      OutputTracker tracker;
+      tracker.feed(std::string_view(c.output).substr(0, cut));
+      tracker.feed(std::string_view(c.output).substr(cut));
+      EXPECT_EQ(tracker.open_sequence(), c.open) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(OutputTracker, AnOpenStringIsKeptOnlyUpToItsBound) {
+  OutputTracker tracker;
+  const std::string data(OutputTracker::OPEN_KEEP, 'x');
+  tracker.feed("\x1bPq");
+  for (int k = 0; k < 3; ++k) tracker.feed(data);
+  EXPECT_EQ(tracker.open_sequence().size(), OutputTracker::OPEN_KEEP);
+  EXPECT_EQ(tracker.open_sequence().substr(0, 5), "\x1bPqxx");
+  tracker.feed("\x1b\\\x1b[?1049h");  // and it still ends where it ends
+  EXPECT_EQ(tracker.open_sequence(), "");
+  EXPECT_TRUE(tracker.modes().alternate_screen);
+}
+
+TEST(OutputTracker, ReportsWhereTheScreenSwitched) {
+  Switches switches;
+  OutputTracker tracker(&switches);
+  tracker.feed("ab\x1b[?1049hcd\x1b[?1049l");
+  tracker.feed("\x1b[?1049h\x1b[?1049h");  // a second switch on is no change
+  ASSERT_EQ(switches.seen.size(), 3u);
+  EXPECT_EQ(switches.seen[0], std::make_pair(true, std::size_t{10}));
+  EXPECT_EQ(switches.seen[1], std::make_pair(false, std::size_t{20}));
+  EXPECT_EQ(switches.seen[2], std::make_pair(true, std::size_t{8}));
+}
+
+TEST(OutputTracker, AnOverlongSequenceIsNotMistakenForAnother) {
+  std::string output = "\x1b[?" + std::string(200, '1') + ";1049h";
+  EXPECT_FALSE(modes_after(output).alternate_screen);
+  EXPECT_TRUE(modes_after(output + "\x1b[?1049h").alternate_screen);
+}
+
+}  // namespace
+}  // namespace velmo
