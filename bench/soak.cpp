@@ -71,6 +71,8 @@ bool report(const SoakSession& soak, const std::string& failure) {
               "added, %d deleted, %d saves\n",
               c.bursts, soak.output_bytes() / 1e6, c.popups, c.keys, c.tasks_added,
               c.tasks_deleted, c.saves);
+  std::printf("slowest step %.3f s of the 15 s allowed: %s\n", c.slowest_wait,
+              c.slowest_step.c_str());
   if (!samples.empty()) {
     print_sample("start", samples.front());
     print_sample("middle", samples[samples.size() / 2]);

@@ -107,7 +107,11 @@ std::string SoakSession::step() const {
 
 void SoakSession::wait_or_fail(const std::function<bool(const PtyHarness&)>& done,
                                const std::string& what) {
-  if (h_->wait_for(done)) return;
+  const auto start = testing::Clock::now();
+  const bool ok = h_->wait_for(done);
+  const double seconds = std::chrono::duration<double>(testing::Clock::now() - start).count();
+  if (seconds > counts_.slowest_wait) counts_.slowest_wait = seconds, counts_.slowest_step = what;
+  if (ok) return;
   if (const std::optional<int> status = h_->wait_exit(0s))
     fail(step() + ": " + what + ", but velmo has ended, status " + std::to_string(*status) +
          (*status > 128 ? " (signal " + std::to_string(*status - 128) + ")" : ""));

@@ -31,6 +31,8 @@ struct SoakCounts {
   int bursts = 0, popups = 0, tasks_added = 0, tasks_deleted = 0, saves = 0;
   long keys = 0;
   int restores_with_new_output = 0;  // the screen back showed output written meanwhile
+  double slowest_wait = 0;            // seconds, of the 15 s each step may take
+  std::string slowest_step;
 };
 
 class SoakSession {
