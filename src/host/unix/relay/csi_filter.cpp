@@ -10,6 +10,7 @@ constexpr char ESC = 0x1B;
 constexpr char CAN = 0x18, SUB = 0x1A;
 
 bool is_control(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
+bool is_high(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
 bool is_parameter_or_intermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
 
 }  // namespace
@@ -46,18 +47,21 @@ void CsiFilter::step_escape(char byte, std::string& out) {
   } else if (is_control(byte) && byte != CAN && byte != SUB) {
     out.push_back(byte);
   } else {
-    out.push_back(ESC);
+    // The emulator may still take a '[' after other characters for a CSI
+    // (where a write ends between them), so such an ESC is left out.
+    if (!is_high(byte)) out.push_back(ESC);
     out.push_back(byte);
     phase_ = Phase::Text;
   }
 }
 
 // A CSI ends at its final byte, or is broken off by ESC, CAN, SUB or any byte
-// that has no place in it; other controls inside it act where they stand.
+// that has no place in it; other controls inside it act where they stand. One
+// broken off is left out whole, so that the emulator is never left inside a
+// sequence that it would go on counting parameters of.
 void CsiFilter::step_csi(char byte, std::string& out) {
   const bool overlong = phase_ == Phase::Overlong;
   if (byte == ESC) {
-    if (!overlong) out.append(held_);
     phase_ = Phase::Escape;
   } else if (is_control(byte) && byte != CAN && byte != SUB) {
     out.push_back(byte);
@@ -66,10 +70,11 @@ void CsiFilter::step_csi(char byte, std::string& out) {
     if (separators_ >= EMULATOR_CSI_PARAMETERS) phase_ = Phase::Overlong;
     if (phase_ == Phase::Csi) held_.push_back(byte);
   } else {
-    if (!overlong) {
-      out.append(held_);
-      out.push_back(byte);
-    }
+    const bool final_byte = byte >= 0x40 && byte <= 0x7E;
+    if (final_byte && !overlong) out.append(held_);
+    // The final byte goes with its CSI; another character that broke one off
+    // begins the text after it.
+    if ((final_byte && !overlong) || is_high(byte)) out.push_back(byte);
     phase_ = Phase::Text;
   }
   if (phase_ != Phase::Csi) held_.clear();

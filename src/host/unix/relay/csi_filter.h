@@ -1,6 +1,7 @@
 // What reaches the emulator of COMMAND's screen: control sequences (CSI) with
 // more parameters than libvterm has room for are left out, since libvterm
-// writes past its array of parameters on the seventeenth and then crashes.
+// writes past its array of parameters on the seventeenth and then crashes;
+// so are CSIs broken off before their end, which act on no terminal.
 #pragma once
 
 #include <cstddef>

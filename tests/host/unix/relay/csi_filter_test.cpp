@@ -27,11 +27,14 @@ TEST(CsiFilter, LeavesOutOnlyWhatHasTooManyParameters) {
       {"a\x1b[" + most + ";17\x18" "b", "ab"},                        // by CAN
       {"a\x1b[1;2\r", "a\r"},                                         // waits for its end...
       {"a\x1b[1;2\r" "Hb", "a\r\x1b[1;2Hb"},                          // ...controls acting at once
-      {"a\x1b[1;2\x1b" "7b", "a\x1b[1;2\x1b" "7b"},                   // broken off, as it came
+      {"a\x1b[1;2\x1b" "7b", "a\x1b" "7b"},                            // broken off: left out
+      {"a\x1b[1;2\x18" "b", "ab"},
+      {"a\x1b[1;2\xc3\xa9" "b", "a\xc3\xa9" "b"},
       {"\x1b]0;title\x1b[" + most + ";17m\x07", "\x1b]0;title\x07"},  // also inside a string
       {"\x1b\r[" + most + ";17mb", "\rb"},                            // a control inside the ESC
       {"\x1b\r7", "\r\x1b" "7"},
       {"\x1b\x1b[" + most + ";17mb", "\x1b" "b"},
+      {"\x1b\xc3\xa9[" + most + ";17m", "\xc3\xa9[" + most + ";17m"},  // no ESC before other characters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));
