@@ -8,6 +8,7 @@ namespace {
 
 constexpr char ESC = 0x1B;
 constexpr char CAN = 0x18, SUB = 0x1A;
+constexpr std::size_t MAX_ESCAPE = 8;  // ESC and intermediates kept; more are dropped
 
 bool is_control(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
 bool is_high(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
@@ -26,6 +27,7 @@ void CsiFilter::filter(std::string_view bytes, std::string& out) {
       out.append(bytes.substr(k, end - k));
       if (esc == nullptr) return;
       phase_ = Phase::Escape;
+      escape_.assign(1, ESC);
       k = end;
     } else if (phase_ == Phase::Escape) {
       step_escape(byte, out);
@@ -36,20 +38,24 @@ void CsiFilter::filter(std::string_view bytes, std::string& out) {
 }
 
 // Controls other than CAN and SUB act inside an escape without ending it, so
-// they may go ahead of the ESC that waits.
+// they may go ahead of the ESC that waits. The emulator takes a '[' after
+// intermediates (ESC ( [) for a CSI too.
 void CsiFilter::step_escape(char byte, std::string& out) {
   if (byte == '[') {
-    held_.assign("\x1b[");
+    held_ = escape_ + '[';
     separators_ = 0;
     phase_ = Phase::Csi;
   } else if (byte == ESC) {
-    out.push_back(ESC);  // the first one began nothing
+    out.append(escape_);  // it began nothing
+    escape_.assign(1, ESC);
   } else if (is_control(byte) && byte != CAN && byte != SUB) {
     out.push_back(byte);
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    if (escape_.size() < MAX_ESCAPE) escape_.push_back(byte);
   } else {
     // The emulator may still take a '[' after other characters for a CSI
     // (where a write ends between them), so such an ESC is left out.
-    if (!is_high(byte)) out.push_back(ESC);
+    if (!is_high(byte)) out.append(escape_);
     out.push_back(byte);
     phase_ = Phase::Text;
   }
@@ -63,6 +69,7 @@ void CsiFilter::step_csi(char byte, std::string& out) {
   const bool overlong = phase_ == Phase::Overlong;
   if (byte == ESC) {
     phase_ = Phase::Escape;
+    escape_.assign(1, ESC);
   } else if (is_control(byte) && byte != CAN && byte != SUB) {
     out.push_back(byte);
   } else if (is_parameter_or_intermediate(byte)) {

@@ -26,7 +26,8 @@ class CsiFilter {
   void step_csi(char byte, std::string& out);
 
   Phase phase_ = Phase::Text;
-  std::string held_;  // the CSI under way, from its ESC (an ESC alone waits in phase_)
+  std::string escape_;  // an escape under way: its ESC and intermediates
+  std::string held_;    // the CSI under way, from its ESC
   std::size_t separators_ = 0;
 };
 

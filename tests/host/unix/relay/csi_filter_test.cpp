@@ -34,6 +34,8 @@ TEST(CsiFilter, LeavesOutOnlyWhatHasTooManyParameters) {
       {"\x1b\r[" + most + ";17mb", "\rb"},                            // a control inside the ESC
       {"\x1b\r7", "\r\x1b" "7"},
       {"\x1b\x1b[" + most + ";17mb", "\x1b" "b"},
+      {"\x1b([" + most + ";17mb", "b"},                                  // after intermediates too
+      {"\x1b(0lq\x1b(B", "\x1b(0lq\x1b(B"},
       {"\x1b\xc3\xa9[" + most + ";17m", "\xc3\xa9[" + most + ";17m"},  // no ESC before other characters
   };
   for (const auto& c : cases) {
