@@ -46,17 +46,18 @@ void CsiFilter::step_escape(char byte, std::string& out) {
     separators_ = 0;
     phase_ = Phase::Csi;
   } else if (byte == ESC) {
-    out.append(escape_);  // it began nothing
-    escape_.assign(1, ESC);
+    escape_.assign(1, ESC);  // the one before began nothing
   } else if (is_control(byte) && byte != CAN && byte != SUB) {
     out.push_back(byte);
   } else if (byte >= 0x20 && byte <= 0x2F) {
     if (escape_.size() < MAX_ESCAPE) escape_.push_back(byte);
   } else {
-    // The emulator may still take a '[' after other characters for a CSI
-    // (where a write ends between them), so such an ESC is left out.
-    if (!is_high(byte)) out.append(escape_);
-    out.push_back(byte);
+    // Only an escape with its final byte goes through: the emulator may take
+    // a '[' that comes after anything else (other characters, DEL, even in a
+    // later write) for the start of a CSI.
+    const bool final_byte = byte >= 0x30 && byte <= 0x7E;
+    if (final_byte) out.append(escape_);
+    if (final_byte || is_high(byte)) out.push_back(byte);
     phase_ = Phase::Text;
   }
 }

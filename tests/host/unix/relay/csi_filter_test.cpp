@@ -33,7 +33,9 @@ TEST(CsiFilter, LeavesOutOnlyWhatHasTooManyParameters) {
       {"\x1b]0;title\x1b[" + most + ";17m\x07", "\x1b]0;title\x07"},  // also inside a string
       {"\x1b\r[" + most + ";17mb", "\rb"},                            // a control inside the ESC
       {"\x1b\r7", "\r\x1b" "7"},
-      {"\x1b\x1b[" + most + ";17mb", "\x1b" "b"},
+      {"\x1b\x1b[" + most + ";17mb", "b"},                              // an ESC that began nothing
+      {"\x1b\x1b" "7", "\x1b" "7"},
+      {"\x1b\x7f[" + most + ";17m", "[" + most + ";17m"},
       {"\x1b([" + most + ";17mb", "b"},                                  // after intermediates too
       {"\x1b(0lq\x1b(B", "\x1b(0lq\x1b(B"},
       {"\x1b\xc3\xa9[" + most + ";17m", "\xc3\xa9[" + most + ";17m"},  // no ESC before other characters
