@@ -56,6 +56,7 @@ class StillClock final : public Clock {
 
 class IdleKernel final : public Kernel {
  public:
+  void save_interrupted() override {}
   void resume_interrupted() override {}
   void resume_with_hotkey() override {}
   void install_error_handler() override {}

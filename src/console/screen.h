@@ -19,15 +19,6 @@ struct Cell {
 
 enum class CursorShape : std::uint8_t { Underline, Insert };
 
-// The host keeps its own display intact around a pop-up through these; the
-// first window of a pop-up saves, the kernel's hand-back restores.
-class ScreenStateHooks {
- public:
-  virtual ~ScreenStateHooks() = default;
-  virtual void save_screen_state() = 0;
-  virtual void restore_screen_state() = 0;
-};
-
 struct Screen {
   std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
 
@@ -40,8 +31,6 @@ struct Screen {
   CursorShape cursor_shape = CursorShape::Underline;
 
   int pending_beeps = 0;   // bells not yet sent to the terminal
-  bool screen_saved = false;
-  ScreenStateHooks* state_hooks = nullptr;
 
   Cell& at(int row, int column) { return cells[row * SCREEN_COLUMNS + column]; }
   const Cell& at(int row, int column) const { return cells[row * SCREEN_COLUMNS + column]; }

@@ -9,10 +9,6 @@ void swap_window(Screen& screen, std::span<std::uint8_t> image, int top, int lef
                  int right) {
   assert(top >= 0 && bottom < SCREEN_ROWS && left >= 0 && right < SCREEN_COLUMNS);
   assert(bottom >= top && right >= left);
-  if (!screen.screen_saved) {
-    if (screen.state_hooks != nullptr) screen.state_hooks->save_screen_state();
-    screen.screen_saved = true;
-  }
   const int n = (bottom - top + 1) * (right - left + 1);
   assert(image.size() >= static_cast<std::size_t>(2 * n));
   int k = 0;

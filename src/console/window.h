@@ -26,8 +26,7 @@ struct WindowImage {
   }
 };
 
-// Bounds inclusive; the image must hold 2 x H x W bytes. The first exchange of a
-// pop-up runs save_screen_state.
+// Bounds inclusive; the image must hold 2 x H x W bytes.
 void swap_window(Screen& screen, std::span<std::uint8_t> image, int top, int left, int bottom,
                  int right);
 

@@ -20,6 +20,7 @@ void start_popup(Popup& p) {
     set_up_first_use(e);
     list_file_bytes(e, p.v.list_on_file);
   }
+  p.kernel.save_interrupted();
   swap_window(p.screen, p.v.screen_form, 0, 0);
   set_cursor_shape(p.screen, e.insert_mode);
   p.kernel.install_error_handler();

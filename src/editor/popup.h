@@ -50,7 +50,7 @@ inline void remove_error_handler(Popup& popup) { popup.error_prompt.remove_error
 // table up on first use, shows the list screen and runs the key loop.
 void run_popup(Popup& popup);
 // run_popup up to its key loop: the date read, the table set up on first use,
-// the list screen shown and refreshed.
+// the interrupted screen saved, the list screen shown and refreshed.
 void start_popup(Popup& popup);
 
 // The end of every pop-up, once nothing is left to save: the list counts as

@@ -35,21 +35,6 @@ WindowImage<H, W> window_image() {
 
 bool same_cells(const Screen& a, const Screen& b) { return a.cells == b.cells; }
 
-class CountingHooks final : public ScreenStateHooks {
- public:
-  explicit CountingHooks(const Screen& screen) : screen_(screen) {}
-  void save_screen_state() override {
-    ++saves;
-    seen_at_save.push_back(screen_.at(0, 0));
-  }
-  void restore_screen_state() override { ++restores; }
-  int saves = 0, restores = 0;
-  std::vector<Cell> seen_at_save;  // the top-left cell when each save ran
-
- private:
-  const Screen& screen_;
-};
-
 // ---------------------------------------------------------------- the exchange
 
 // 2 rows by 3 columns, not square, so a row/column mix-up in the layout shows.
@@ -152,44 +137,6 @@ TEST(SwapWindow, MessageLineRectangleIsExactlyFiftyFourCells) {
   EXPECT_EQ(area.character(0, 0), before.at(21, 13).character);
   EXPECT_EQ(area.character(0, 53), before.at(21, 66).character);
   EXPECT_EQ(area.attribute(0, 53), before.at(21, 66).attribute);
-}
-
-// ---------------------------------------------------------------- screen state
-
-TEST(SwapWindow, SavesTheScreenStateOncePerPopUpBeforeTheFirstExchange) {
-  Screen screen = program_screen();
-  CountingHooks hooks(screen);
-  screen.state_hooks = &hooks;
-  WindowImage<25, 80> form = window_image<25, 80>();
-  WindowImage<1, 54> message;
-
-  // First pop-up: list screen, message line, and back.
-  swap_window(screen, form, 0, 0);
-  EXPECT_TRUE(screen.screen_saved);
-  swap_window(screen, message, 21, 13);
-  swap_window(screen, message, 21, 13);
-  swap_window(screen, form, 0, 0);
-  EXPECT_EQ(hooks.saves, 1);
-  EXPECT_EQ(hooks.restores, 0);  // the hand-back restores, not the exchange
-
-  // The hand-back clears the flag; the next pop-up saves again.
-  screen.screen_saved = false;
-  swap_window(screen, form, 0, 0);
-  swap_window(screen, form, 0, 0);
-  EXPECT_EQ(hooks.saves, 2);
-
-  // Each save saw the interrupted program's screen, not the list.
-  const Cell program_corner = program_screen().at(0, 0);
-  ASSERT_EQ(hooks.seen_at_save.size(), 2u);
-  EXPECT_EQ(hooks.seen_at_save[0], program_corner);
-  EXPECT_EQ(hooks.seen_at_save[1], program_corner);
-}
-
-TEST(SwapWindow, WithoutHooksStillMarksTheScreenSaved) {
-  Screen screen;
-  WindowImage<1, 1> cell;
-  swap_window(screen, cell, 0, 0);
-  EXPECT_TRUE(screen.screen_saved);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct PopupRig {
   Screen screen;
   PhotographingKeys keys{screen};
   FixedClock clock;
-  FakeKernel kernel;
+  FakeKernel kernel{&screen};
   Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
 
   EditorState& editor() { return v->editor; }

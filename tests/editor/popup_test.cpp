@@ -164,6 +164,24 @@ TEST(LaterPopup, KeepsTheCursorAndStateOfTheLastOne) {
   EXPECT_EQ(rig.editor().task_count, 1);
 }
 
+// Each pop-up has the interrupted screen saved once, at its start: before the
+// list covers it and before the error handler goes in; the hand-back puts it back.
+TEST(Popup, SavesTheInterruptedScreenOnceAtItsStart) {
+  PopupRig rig;
+  rig.fill_interrupted_screen();
+  const Cell program_corner = rig.screen.at(0, 0);
+  for (std::size_t popup = 1; popup <= 2; ++popup) {
+    SCOPED_TRACE(popup);
+    const std::size_t calls_before = rig.kernel.calls.size();
+    rig.keys.script.push(ESC_KEY);
+    run_popup(rig.popup);
+    ASSERT_EQ(rig.kernel.saves.size(), popup);
+    EXPECT_EQ(rig.kernel.saves.back().corner, program_corner);
+    EXPECT_EQ(rig.kernel.saves.back().after_calls, calls_before);
+    EXPECT_EQ(rig.kernel.calls.back(), "resume_interrupted");
+  }
+}
+
 // The list file named at start-up is loaded once, at the first pop-up; a file
 // that cannot be opened leaves the default task and is not tried again.
 TEST(Popup, AStartListFileThatCannotBeOpenedIsTriedOnce) {

@@ -1,0 +1,142 @@
+#include "host/unix/resident/popup_terminal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace velmo {
+
+namespace {
+
+constexpr int PEEK_WAIT_MS = 1;
+
+std::string decset(int mode, bool on) {
+  return "\x1b[?" + std::to_string(mode) + (on ? "h" : "l");
+}
+
+// Ends whatever sequence or string the terminal is inside without carrying it
+// out: CAN abandons any of them on libvterm and DEC-style parsers; the ST after
+// it ends a string on a terminal that ignores CAN there, and is nothing on one
+// that is back in plain text. It is sent before every pop-up, open or not as
+// far as the tracker can tell: a terminal that reads COMMAND's bytes otherwise
+// (8-bit C1 controls, say) still shows the list.
+constexpr char CANCEL_SEQUENCE[] = "\x18\x1b\\";
+
+std::string keyboard_and_cursor_modes(const CommandModes& modes) {
+  return "\x1b[>4;" + std::to_string(modes.modify_other_keys) + "m\x1b[" +
+         std::to_string(modes.cursor_style) + " q" + decset(25, modes.cursor_visible);
+}
+
+}  // namespace
+
+PopupTerminal::PopupTerminal(TerminalInput& input, CommandRelay& relay, EventPump& pump,
+                             TerminalSize size)
+    : input_(input),
+      relay_(relay),
+      pump_(pump),
+      renderer_(truecolor_from_environment(std::getenv("COLORTERM"))),
+      size_(size) {
+  frame_.reserve(16 * 1024);
+}
+
+KeyStroke PopupTerminal::next_key() {
+  KeyStroke key;
+  while (!input_.popup_key(key, true)) {
+    if (pump_.ending()) throw TerminalGone{};
+    flush_frame();
+    pump_.pump(input_.timeout_ms());
+  }
+  return key;
+}
+
+// Callers poll this in a loop while they wait for a key to arrive without taking it
+// (the time display, a refused priority); a short wait when none is there keeps
+// such a loop from spinning, and costs a printout at most a millisecond a line.
+KeyStroke PopupTerminal::peek_key() {
+  KeyStroke key;
+  if (input_.popup_key(key, false)) return key;
+  if (pump_.ending()) throw TerminalGone{};
+  flush_frame();
+  pump_.pump(std::max(input_.timeout_ms(), PEEK_WAIT_MS));
+  if (pump_.ending()) throw TerminalGone{};
+  return input_.popup_key(key, false) ? key : KeyStroke{};
+}
+
+void PopupTerminal::flush_frame() {
+  frame_.clear();
+  renderer_.render(screen_, size_, frame_);
+  if (!frame_.empty()) relay_.exclusive([&] { relay_.write_terminal(frame_); });
+}
+
+void PopupTerminal::end_kept_output() {
+  if (!output_kept_) return;
+  relay_.exclusive([&] {
+    bool cut = false;
+    relay_.write_terminal(relay_.output().resume_output(cut));
+  });
+  output_kept_ = false;
+}
+
+// The pop-up takes the terminal: its own alternate screen over a shell, so that
+// the terminal itself keeps the shell's screen and scrollback untouched; and keys
+// that tell Ctrl-Enter, Ctrl-Bksp and Esc apart. Output that stopped inside a
+// string or a sequence would swallow the pop-up's frames, so that is ended
+// first, and started again on close.
+void PopupTerminal::save_interrupted() {
+  if (saved_) return;
+  saved_ = true;
+  relay_.exclusive([&] {
+    modes_at_open_ = relay_.screen().modes();
+    open_at_open_ = relay_.screen().open_sequence();
+    own_alternate_screen_ = !modes_at_open_.alternate_screen;
+    relay_.output().keep_output();
+    output_kept_ = true;
+    std::string out = CANCEL_SEQUENCE;
+    if (own_alternate_screen_) out += decset(1049, true);
+    out += "\x1b[>1u\x1b[>4;2m\x1b(B";
+    relay_.write_terminal(out);
+  });
+  renderer_.invalidate();
+}
+
+// Puts back what COMMAND had: the keyboard modes, cursor and screen as the pop-up
+// found them, then whatever COMMAND wrote meanwhile, replayed byte for byte where
+// it was kept whole, or repainted from the emulated screen. A sequence or string
+// left unfinished is started again on the terminal (as it was at the opening,
+// before a replay; as it is now, after a repaint), so that COMMAND's next bytes
+// finish it as they would have without the pop-up.
+void PopupTerminal::restore_interrupted() {
+  if (!saved_) return;
+  saved_ = false;
+  relay_.exclusive([&] {
+    bool cut = false;
+    std::string kept = relay_.output().resume_output(cut);
+    output_kept_ = false;
+    CommandScreen& command = relay_.screen();
+    const CommandModes& now = command.modes();
+    std::string out = "\x1b[<u\x1b[0m";
+    bool still_alternate = now.alternate_screen;
+    bool repaint = own_alternate_screen_ ? (cut && still_alternate) : still_alternate;
+    if (own_alternate_screen_ || (cut && !still_alternate))
+      out += decset(1049, false);  // a cut replay may have lost COMMAND's own switch back
+    if (repaint) {
+      if (own_alternate_screen_) out += decset(1049, true);
+      if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
+      out += keyboard_and_cursor_modes(now);
+      command.append_alternate_redraw(out);
+      out += command.open_sequence();
+    } else {
+      out += keyboard_and_cursor_modes(modes_at_open_);
+      std::string_view replay = kept;
+      if (cut) {
+        std::size_t newline = replay.find('\n');
+        if (newline != std::string_view::npos) replay.remove_prefix(newline + 1);
+      } else {
+        out += open_at_open_;  // what was kept continues it
+      }
+      out += replay;
+    }
+    relay_.write_terminal(out);
+  });
+}
+
+}  // namespace velmo

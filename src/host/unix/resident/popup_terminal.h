@@ -1,0 +1,66 @@
+// The outer terminal while the pop-up has it: the pop-up's keys (waiting for
+// one keeps the relay of COMMAND's output going), its frames, and the
+// interrupted screen saved at the pop-up's start and put back at its end.
+#pragma once
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "host/unix/relay/output_tracker.h"
+#include "host/unix/resident/command_relay.h"
+#include "host/unix/resident/terminal_input.h"
+#include "host/unix/terminal/renderer.h"
+
+namespace velmo {
+
+struct TerminalGone {};  // thrown through the pop-up when velmo must end: a signal, a hang-up
+
+// The resident copy's one wait, for everything: keys, COMMAND's news, queries, signals.
+class EventPump {
+ public:
+  virtual void pump(int timeout_ms) = 0;
+  // velmo must end: the pop-up can wait for nothing more.
+  virtual bool ending() const = 0;
+
+ protected:
+  ~EventPump() = default;
+};
+
+class PopupTerminal final : public KeySource {
+ public:
+  PopupTerminal(TerminalInput& input, CommandRelay& relay, EventPump& pump, TerminalSize size);
+
+  Screen& screen() { return screen_; }
+  void resize(TerminalSize size) { size_ = size; }
+
+  // KeySource: throws TerminalGone when velmo must end meanwhile.
+  KeyStroke next_key() override;
+  KeyStroke peek_key() override;
+
+  // Takes the terminal from COMMAND for the pop-up, once per pop-up.
+  void save_interrupted();
+  // Gives it back as COMMAND had it, if it was taken.
+  void restore_interrupted();
+  // Output kept by a pop-up that never gave the terminal back goes out as it came.
+  void end_kept_output();
+
+ private:
+  void flush_frame();
+
+  TerminalInput& input_;
+  CommandRelay& relay_;
+  EventPump& pump_;
+  Screen screen_;
+  Renderer renderer_;
+  TerminalSize size_;
+  std::string frame_;
+
+  bool saved_ = false;  // the terminal is the pop-up's
+  CommandModes modes_at_open_;
+  std::string open_at_open_;  // the sequence COMMAND's output was inside when the pop-up opened
+  bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
+  bool output_kept_ = false;           // COMMAND's output is being kept for the pop-up's end
+};
+
+}  // namespace velmo
