@@ -3,6 +3,7 @@
 
 # clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) are for `make fuzz`.
 PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less \
+            ncurses-base ncurses-bin screen \
             clang libclang-rt-14-dev
 BUILD    := build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)

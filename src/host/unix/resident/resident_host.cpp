@@ -35,7 +35,9 @@ ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
       relay_(std::move(master), child, TERMINAL_OUT, size),
       popup_terminal_(input_, relay_, *this, size),
       files_([this] { return foreground_directory(relay_.master_fd()); }),
-      printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {}
+      printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {
+  input_.learn_function_keys(std::getenv("TERM"));
+}
 
 // ---------------------------------------------------------------- the loop
 

@@ -5,10 +5,18 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/unix/terminal/terminfo_keys.h"
+
 namespace velmo {
 
 TerminalInput::TerminalInput(std::uint8_t erase_character)
     : relay_decoder_(erase_character), popup_decoder_(erase_character) {}
+
+// The relay learns them too: the hotkey may be a key that only the terminal's entry names.
+void TerminalInput::learn_function_keys(const char* term) {
+  add_terminal_function_keys(relay_decoder_, term);
+  add_terminal_function_keys(popup_decoder_, term);
+}
 
 bool TerminalInput::read(int fd) {
   char buffer[4096];

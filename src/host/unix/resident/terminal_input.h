@@ -21,6 +21,9 @@ class TerminalInput {
   // erase_character: the terminal's VERASE, which is Bksp.
   explicit TerminalInput(std::uint8_t erase_character);
 
+  // The forms of F11-F20 that the terminal's terminfo entry (term) gives.
+  void learn_function_keys(const char* term);
+
   // Takes what the terminal has for reading; false once it has closed.
   bool read(int fd);
   // Milliseconds until the unfinished sequence at the front is taken as it

@@ -501,7 +501,7 @@ KeyDecoder::KeyDecoder(std::uint8_t erase_character)
     : erase_(erase_character == 0x08 ? 0x08 : 0x7F) {}
 
 void KeyDecoder::add_sequence(std::string_view bytes, KeyStroke key) {
-  if (bytes.empty() || bytes.size() > EXTRA_LENGTH || key.scan == 0) return;
+  if (bytes.empty() || bytes.size() > EXTRA_LENGTH) return;
   auto same = std::find_if(extras_.begin(), extras_.begin() + extra_count_, [&](const Extra& e) {
     return std::string_view(e.bytes.data(), e.length) == bytes;
   });
@@ -535,7 +535,7 @@ DecodeResult KeyDecoder::decode(std::string_view input, bool timed_out) {
       built_in.status == DecodeStatus::Key && built_in.consumed > extra.length;
   if (extra.length > 0 && !built_in_longer) {
     state_ = before;  // the bytes stand for the extra key, not for what the tables saw
-    return {DecodeStatus::Key, extra.length, extra.key};
+    return key_or_ignored(extra.length, extra.key);
   }
   return built_in;
 }

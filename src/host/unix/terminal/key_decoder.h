@@ -28,9 +28,10 @@ class KeyDecoder {
   explicit KeyDecoder(std::uint8_t erase_character = 0x7F);
 
   // Extra sequences, e.g. from terminfo; checked like the built-in table rows. The longest
-  // match wins; a built-in key wins only when it is longer. Up to 32 sequences of at most
-  // 24 bytes; an empty or longer sequence, a key without scan code, or one more than that
-  // is not taken. Adding the same bytes again replaces their key.
+  // match wins; a built-in key wins only when it is longer. A key without scan code makes
+  // the sequence a key the PC keyboard lacks: Ignored. Up to 32 sequences of at most
+  // 24 bytes; an empty or longer sequence, or one more than that, is not taken. Adding
+  // the same bytes again replaces their key.
   void add_sequence(std::string_view bytes, KeyStroke key);
 
   // Decodes the first key at the front of input (an empty input is NeedMore).

@@ -2,161 +2,82 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
-#include "host/unix/terminal/key_decoder.h"
 #include "console/scan_codes.h"
+#include "host/unix/terminal/key_decoder.h"
+#include "host/unix/terminal/terminfo_entry.h"
 
 namespace velmo {
 
 namespace {
 
-// ---------------------------------------------------------------------------------------
-// Finding the entry
+using Forms = std::vector<std::pair<std::string, KeyStroke>>;
 
-constexpr std::string_view SYSTEM_DIRECTORIES[] = {"/etc/terminfo", "/lib/terminfo",
-                                                    "/usr/share/terminfo"};
-constexpr std::string_view DEFAULT_DIRECTORY = "/usr/share/terminfo";
+constexpr KeyStroke NO_PC_KEY{};
 
-// The name becomes part of a path: it must not climb out of the directory searched.
-bool is_plain_name(std::string_view name) {
-  return !name.empty() && name.size() <= 255 && name.find('/') == std::string_view::npos &&
-         name != "." && name != "..";
+KeyStroke shift_f(int n) { return {0, static_cast<std::uint8_t>(SCAN_SHIFT_F1 + n - 1)}; }
+bool is_shifted_function_key(KeyStroke key) {
+  return key.ascii == 0 && key.scan >= SCAN_SHIFT_F1 && key.scan < SCAN_SHIFT_F1 + 10;
 }
 
-std::vector<std::string> search_directories() {
-  std::vector<std::string> directories;
-  if (const char* own = std::getenv("TERMINFO"); own && *own) directories.emplace_back(own);
-  if (const char* home = std::getenv("HOME"); home && *home)
-    directories.push_back(std::string(home) + "/.terminfo");
-  if (const char* list = std::getenv("TERMINFO_DIRS")) {
-    std::string_view rest = list;
-    while (true) {
-      const std::size_t colon = rest.find(':');
-      const std::string_view entry = rest.substr(0, colon);
-      directories.emplace_back(entry.empty() ? DEFAULT_DIRECTORY : entry);
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
-  for (std::string_view system : SYSTEM_DIRECTORIES) directories.emplace_back(system);
-  return directories;
+std::optional<std::string_view> key_f(const TerminfoEntry& entry, int n) {  // n >= 11
+  return entry.string_capability(TERMINFO_KEY_F11 + n - 11);
 }
 
-std::vector<std::string> candidate_paths(std::string_view name) {
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
-  std::vector<std::string> paths;
-  for (const std::string& directory : search_directories()) {
-    const std::string leaf = "/" + std::string(name);
-    paths.push_back(directory + "/" + name[0] + leaf);
-    paths.push_back(directory + "/" + hex + leaf);
-  }
-  return paths;
-}
-
-// Compiled entries are small; anything far larger is not one.
-constexpr std::uintmax_t LARGEST_ENTRY = 1 << 20;
-
-// The contents of the first regular file on the search path; nothing when there is none
-// or it cannot be read.
-std::optional<std::string> read_entry(std::string_view name) {
-  for (const std::string& path : candidate_paths(name)) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > LARGEST_ENTRY) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return bytes;
-  }
-  return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------------------
-// The compiled format: a header of six little-endian 16-bit numbers (magic, sizes of the
-// names, booleans, numbers, string offsets and string table), then those sections; numbers
-// are 16 bits wide in the legacy format and 32 bits in the extended one.
-
-constexpr int LEGACY_MAGIC = 0432, EXTENDED_NUMBERS_MAGIC = 01036;
-constexpr std::size_t HEADER_SIZE = 12;
-constexpr int KEY_F11 = 216;  // index of kf11 among the string capabilities; kf20 is 225
-
-int read_short(std::string_view bytes, std::size_t at) {
-  const auto low = static_cast<unsigned char>(bytes[at]);
-  const auto high = static_cast<unsigned char>(bytes[at + 1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
-}
-
-struct Strings {
-  std::string_view offsets;  // two bytes per capability
-  std::string_view table;
-};
-
-std::optional<Strings> locate_strings(std::string_view entry) {
-  if (entry.size() < HEADER_SIZE) return std::nullopt;
-  const int magic = read_short(entry, 0);
-  if (magic != LEGACY_MAGIC && magic != EXTENDED_NUMBERS_MAGIC) return std::nullopt;
-  const int names = read_short(entry, 2), booleans = read_short(entry, 4);
-  const int numbers = read_short(entry, 6), strings = read_short(entry, 8);
-  const int table = read_short(entry, 10);
-  if (names < 0 || booleans < 0 || numbers < 0 || strings < 0 || table < 0) return std::nullopt;
-
-  const std::size_t number_width = magic == LEGACY_MAGIC ? 2 : 4;
-  std::size_t at = HEADER_SIZE + static_cast<std::size_t>(names + booleans);
-  at += at % 2;  // numbers start on an even byte
-  at += static_cast<std::size_t>(numbers) * number_width;
-  const std::size_t offsets_size = static_cast<std::size_t>(strings) * 2;
-  if (at + offsets_size + static_cast<std::size_t>(table) > entry.size()) return std::nullopt;
-  return Strings{entry.substr(at, offsets_size),
-                 entry.substr(at + offsets_size, static_cast<std::size_t>(table))};
-}
-
-// The capability's text; nothing when absent, cancelled or pointing outside the table.
-std::optional<std::string_view> string_capability(const Strings& strings, int index) {
-  const std::size_t at = static_cast<std::size_t>(index) * 2;
-  if (at + 2 > strings.offsets.size()) return std::nullopt;
-  const int offset = read_short(strings.offsets, at);
-  if (offset < 0 || static_cast<std::size_t>(offset) >= strings.table.size()) return std::nullopt;
-  const std::string_view rest = strings.table.substr(static_cast<std::size_t>(offset));
-  const std::size_t end = rest.find('\0');
-  if (end == std::string_view::npos || end == 0) return std::nullopt;
-  return rest.substr(0, end);
-}
-
-// Would this string take a key or a paste marker from the built-in tables?
-bool clashes(std::string_view bytes, KeyStroke wanted) {
+// What the built-in tables alone make of the bytes: a key, or nothing for a non-key.
+std::optional<KeyStroke> built_in_key(std::string_view bytes, bool& opens_paste) {
   KeyDecoder built_in;
   const DecodeResult first = built_in.decode(bytes, true);
-  if (built_in.in_paste()) return true;
-  return first.status == DecodeStatus::Key && first.key != wanted;
+  opens_paste = built_in.in_paste();
+  if (first.status != DecodeStatus::Key) return std::nullopt;
+  return first.key;
+}
+
+// Would this string take a key or a paste marker from the built-in tables? A plain
+// F11 or F12 may take the place of a built-in shifted key, as xterm's do.
+bool clashes(std::string_view bytes, KeyStroke wanted) {
+  bool opens_paste = false;
+  const std::optional<KeyStroke> built_in = built_in_key(bytes, opens_paste);
+  if (opens_paste) return true;
+  if (!built_in || *built_in == wanted) return false;
+  return !(wanted == NO_PC_KEY && is_shifted_function_key(*built_in));
+}
+
+bool counts_twelve_a_level(const TerminfoEntry& entry) {
+  const std::optional<std::string_view> kf13 = key_f(entry, 13);
+  if (!kf13) return key_f(entry, 12).has_value();
+  bool opens_paste = false;
+  return built_in_key(*kf13, opens_paste) == shift_f(1);
+}
+
+void add_form(Forms& forms, const TerminfoEntry& entry, int n, KeyStroke key) {
+  const std::optional<std::string_view> text = key_f(entry, n);
+  if (!text || clashes(*text, key)) return;
+  const bool repeated = std::any_of(forms.begin(), forms.end(),
+                                    [&](const auto& known) { return known.first == *text; });
+  if (!repeated) forms.emplace_back(std::string(*text), key);
 }
 
 }  // namespace
 
-std::vector<std::pair<std::string, KeyStroke>> shifted_function_keys(const char* term) {
-  std::vector<std::pair<std::string, KeyStroke>> keys;
-  if (term == nullptr || !is_plain_name(term)) return keys;
-  const std::optional<std::string> entry = read_entry(term);
-  if (!entry) return keys;
-  const std::optional<Strings> strings = locate_strings(*entry);
-  if (!strings) return keys;
-
-  for (int n = 0; n < 10; ++n) {
-    const std::optional<std::string_view> text = string_capability(*strings, KEY_F11 + n);
-    const KeyStroke key{0, static_cast<std::uint8_t>(SCAN_SHIFT_F1 + n)};
-    if (!text || clashes(*text, key)) continue;
-    const bool repeated = std::any_of(keys.begin(), keys.end(),
-                                      [&](const auto& known) { return known.first == *text; });
-    if (!repeated) keys.emplace_back(std::string(*text), key);
+Forms terminal_function_keys(const char* term) {
+  Forms forms;
+  const std::optional<TerminfoEntry> entry = TerminfoEntry::load(term);
+  if (!entry) return forms;
+  if (counts_twelve_a_level(*entry)) {
+    add_form(forms, *entry, 11, NO_PC_KEY);
+    add_form(forms, *entry, 12, NO_PC_KEY);
+    for (int n = 1; n <= 10; ++n) add_form(forms, *entry, 12 + n, shift_f(n));
+  } else {
+    for (int n = 1; n <= 10; ++n) add_form(forms, *entry, 10 + n, shift_f(n));
   }
-  return keys;
+  return forms;
+}
+
+void add_terminal_function_keys(KeyDecoder& decoder, const char* term) {
+  for (const auto& [bytes, key] : terminal_function_keys(term)) decoder.add_sequence(bytes, key);
 }
 
 }  // namespace velmo

@@ -428,6 +428,7 @@ TEST(KeyDecoder, AddedSequencesAreKeysAndTheLongestMatchWins) {
   decoder.add_sequence("\033[99~", extended(0x56));  // replaces
   decoder.add_sequence(std::string(25, 'q'), extended(0x57));  // too long: not taken
   decoder.add_sequence("", extended(0x57));
+  decoder.add_sequence("\033[24~", {});  // a key the PC lacks, in place of a built-in one
 
   struct Case {
     std::string_view bytes;
@@ -442,6 +443,8 @@ TEST(KeyDecoder, AddedSequencesAreKeysAndTheLongestMatchWins) {
       {"\033[2x"sv, DecodeStatus::Key, extended(0x5D), 3},
       {"\033[99~"sv, DecodeStatus::Key, extended(0x56), 5},
       {"qqqq"sv, DecodeStatus::Key, key('q', 0x10), 1},
+      {"\033[24~q"sv, DecodeStatus::Ignored, {}, 5},
+      {"\033[25~"sv, DecodeStatus::Key, extended(0x56), 5},
   };
   for (const Case& c : cases) {
     const DecodeResult result = decode_exact(decoder, c.bytes, false);

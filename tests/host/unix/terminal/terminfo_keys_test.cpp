@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/unix/terminal/key_decoder.h"
+#include "host/unix/terminal/terminfo_entry.h"
 
 namespace velmo {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(TerminfoKeys, TakesKf11ToKf20AsShiftedKeysLeavingOutClashesPastesAndRepea
   SkipWithoutTic();
   install(root_ / "db", compile_test_entry());
   setenv("TERMINFO", (root_ / "db").c_str(), 1);
-  const Keys keys = shifted_function_keys("velmo-test");
+  const Keys keys = terminal_function_keys("velmo-test");
   EXPECT_EQ(keys, TEST_KEYS);
 
   // what they are for: the decoder then knows these forms
@@ -132,7 +133,7 @@ TEST_F(TerminfoKeys, ReadsBothDirectoryLayoutsAndBothNumberWidths) {
     const fs::path directory = root_ / ("db" + std::to_string(&c - cases));
     install(directory, entry, c.hex_directory);
     setenv("TERMINFO", directory.c_str(), 1);
-    EXPECT_EQ(shifted_function_keys("velmo-test"), TEST_KEYS)
+    EXPECT_EQ(terminal_function_keys("velmo-test"), TEST_KEYS)
         << "hex " << c.hex_directory << ", wide " << c.wide_numbers;
   }
 }
@@ -162,7 +163,7 @@ TEST_F(TerminfoKeys, SearchesTerminfoThenHomeThenTerminfoDirs) {
     if (c.own) setenv("TERMINFO", (root_ / "own").c_str(), 1);
     else unsetenv("TERMINFO");
     setenv("HOME", (c.home ? root_ / "home" : root_ / "empty").c_str(), 1);
-    EXPECT_EQ(shifted_function_keys("velmo-test"), (Keys{{c.first_key, shift_f(1)}}))
+    EXPECT_EQ(terminal_function_keys("velmo-test"), (Keys{{c.first_key, shift_f(1)}}))
         << c.first_key;
   }
 }
@@ -175,8 +176,8 @@ TEST_F(TerminfoKeys, NamesThatAreNotPlainFileNamesOrNotFoundGiveNothing) {
   write_bytes(root_ / "velmo-test", entry);     // reachable as db/./../velmo-test
   write_bytes(root_ / "db" / "v" / "v" / "x", entry);  // reachable as db/v/v/x
   for (const char* name : {"", ".", "..", "../velmo-test", "v/x", "no-such-terminal"})
-    EXPECT_TRUE(shifted_function_keys(name).empty()) << '"' << name << '"';
-  EXPECT_TRUE(shifted_function_keys(nullptr).empty());
+    EXPECT_TRUE(terminal_function_keys(name).empty()) << '"' << name << '"';
+  EXPECT_TRUE(terminal_function_keys(nullptr).empty());
 }
 
 TEST_F(TerminfoKeys, TruncatedOrCorruptedEntriesGiveNothingOrWhatTheyHold) {
@@ -187,7 +188,7 @@ TEST_F(TerminfoKeys, TruncatedOrCorruptedEntriesGiveNothingOrWhatTheyHold) {
   // cut anywhere: all or nothing, never a crash or a read past the end
   for (std::size_t length = 0; length < entry.size(); ++length) {
     install(root_ / "db", entry.substr(0, length));
-    const Keys keys = shifted_function_keys("velmo-test");
+    const Keys keys = terminal_function_keys("velmo-test");
     EXPECT_TRUE(keys.empty() || keys == TEST_KEYS) << "cut at " << length;
   }
 
@@ -203,44 +204,85 @@ TEST_F(TerminfoKeys, TruncatedOrCorruptedEntriesGiveNothingOrWhatTheyHold) {
     patched[p.at] = static_cast<char>(p.low);
     patched[p.at + 1] = static_cast<char>(p.high);
     install(root_ / "db", patched);
-    EXPECT_TRUE(shifted_function_keys("velmo-test").empty()) << "patch at " << p.at;
+    EXPECT_TRUE(terminal_function_keys("velmo-test").empty()) << "patch at " << p.at;
   }
 
   // random damage: whatever comes out is a non-empty string of the file paired with a
-  // shifted function key
+  // shifted function key or with none (a plain F11, F12)
   std::mt19937 random(2024);
   for (int round = 0; round < 300; ++round) {
     std::string damaged = entry;
     for (int flips = 1 + round % 4; flips > 0; --flips)
       damaged[random() % damaged.size()] = static_cast<char>(random());
     install(root_ / "db", damaged);
-    for (const auto& [bytes, key] : shifted_function_keys("velmo-test")) {
+    for (const auto& [bytes, key] : terminal_function_keys("velmo-test")) {
       EXPECT_FALSE(bytes.empty());
       EXPECT_NE(damaged.find(bytes + '\0'), std::string::npos);
-      EXPECT_TRUE(key.ascii == 0 && key.scan >= 0x54 && key.scan <= 0x5D);
+      EXPECT_TRUE(key == KeyStroke{} || (key.ascii == 0 && key.scan >= 0x54 && key.scan <= 0x5D));
     }
   }
 }
 
-// The entries shipped with the system, where they are installed.
-TEST_F(TerminfoKeys, RealXtermAndLinuxEntries) {
-  auto installed = [](const char* name) {
-    for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
-      if (fs::exists(fs::path(dir) / std::string(1, name[0]) / name)) return true;
-    return false;
+// The entries shipped with the system (ncurses-base): the forms each gives, and what the
+// decoder then makes of the keys a user presses there.
+TEST_F(TerminfoKeys, RealEntriesGiveTheKeysTheirTerminalsSend) {
+  constexpr KeyStroke none{};
+  const KeyStroke shift_tab{0, 0x0F}, f1{0, 0x3B};
+  struct Press {
+    const char* bytes;
+    DecodeStatus status;
+    KeyStroke key;
   };
-  if (!installed("xterm") || !installed("linux")) GTEST_SKIP() << "no xterm or linux entry";
-
-  // xterm's kf13-kf20 are its own Shift-F1 to Shift-F8 and clash; kf11, kf12 agree.
-  EXPECT_EQ(shifted_function_keys("xterm"),
-            (Keys{{"\033[23~", shift_f(1)}, {"\033[24~", shift_f(2)}}));
+  struct Case {
+    const char* term;
+    std::vector<Press> presses;
+  };
+  const Case cases[] = {
+      {"xterm-256color",
+       {{"\033[23~", DecodeStatus::Ignored, none},  // F11, F12: no PC key, not Shift-F1/F2
+        {"\033[24~", DecodeStatus::Ignored, none},
+        {"\033[1;2P", DecodeStatus::Key, shift_f(1)},
+        {"\033[21;2~", DecodeStatus::Key, shift_f(10)},
+        {"\033OP", DecodeStatus::Key, f1}}},
+      {"screen",
+       {{"\033[23~", DecodeStatus::Ignored, none},
+        {"\033[24~", DecodeStatus::Ignored, none},
+        {"\033[1;2P", DecodeStatus::Key, shift_f(1)}}},
+      {"linux",
+       {{"\033[23~", DecodeStatus::Key, shift_f(1)},
+        {"\033[24~", DecodeStatus::Key, shift_f(2)},
+        {"\033[34~", DecodeStatus::Key, shift_f(10)},
+        {"\033[[A", DecodeStatus::Key, f1}}},
+      {"cons25",
+       {{"\033[W", DecodeStatus::Key, shift_f(1)},
+        {"\033[Y", DecodeStatus::Key, shift_f(3)},
+        {"\033[e", DecodeStatus::Key, shift_f(9)},
+        {"\033[f", DecodeStatus::Key, shift_f(10)},
+        {"\033[Z", DecodeStatus::Key, shift_tab}}},  // its kf14 is its Shift-Tab too
+  };
+  for (const Case& c : cases) {
+    if (!TerminfoEntry::load(c.term)) {
+      ADD_FAILURE() << "no terminfo entry for " << c.term << " (ncurses-base)";
+      continue;
+    }
+    KeyDecoder decoder;
+    add_terminal_function_keys(decoder, c.term);
+    for (const Press& press : c.presses) {
+      const DecodeResult result = decoder.decode(press.bytes, true);
+      EXPECT_EQ(result.status, press.status) << c.term << " " << press.bytes + 1;
+      EXPECT_EQ(result.consumed, std::string_view(press.bytes).size()) << c.term;
+      if (press.status == DecodeStatus::Key) {
+        EXPECT_EQ(result.key, press.key) << c.term << " " << press.bytes + 1;
+      }
+    }
+  }
 
   const Keys linux_keys{{"\033[23~", shift_f(1)}, {"\033[24~", shift_f(2)},
                         {"\033[25~", shift_f(3)}, {"\033[26~", shift_f(4)},
                         {"\033[28~", shift_f(5)}, {"\033[29~", shift_f(6)},
                         {"\033[31~", shift_f(7)}, {"\033[32~", shift_f(8)},
                         {"\033[33~", shift_f(9)}, {"\033[34~", shift_f(10)}};
-  EXPECT_EQ(shifted_function_keys("linux"), linux_keys);
+  EXPECT_EQ(terminal_function_keys("linux"), linux_keys);
 }
 
 }  // namespace
