@@ -54,23 +54,64 @@ void CommandModes::KittyStack::set(int value, int mode) {
 }
 
 void OutputTracker::feed(std::string_view bytes) {
+  chunk_ = bytes;
+  shift_set_at_ = 0;
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   std::size_t k = 0;
   while (k < size) {
     if (phase_ == Phase::Text) {
       const void* esc = std::memchr(data + k, ESC, size - k);
-      if (esc == nullptr) return;
+      if (esc == nullptr) break;
       k = static_cast<std::size_t>(static_cast<const char*>(esc) - data) + 1;
       begin_sequence();
     } else if (phase_ == Phase::String) {
       k = scan_string(data, k, size);
     } else {
-      if (phase_ == Phase::Csi && (k = scan_parameters(data, k, size)) == size) return;
+      if (phase_ == Phase::Csi && (k = scan_parameters(data, k, size)) == size) break;
       step_sequence(static_cast<unsigned char>(data[k]), k + 1);
       ++k;
     }
   }
+  take_last_shift();
+  chunk_ = {};
+}
+
+// SO and SI are plain controls among the text: only the last one of a chunk counts,
+// and a search from the end finds it at memchr's speed, not a byte at a time.
+namespace {
+
+constexpr unsigned char SHIFT_OUT = 0x0E, SHIFT_IN = 0x0F;
+
+const char* find_last(std::string_view text, unsigned char byte) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(text.data(), byte, text.size()));
+#else
+  for (std::size_t k = text.size(); k > 0; --k)
+    if (static_cast<unsigned char>(text[k - 1]) == byte) return text.data() + k - 1;
+  return nullptr;
+#endif
+}
+
+// The last SO or SI of the text: 1 for SO, 0 for SI, -1 for neither.
+int last_shift(std::string_view text) {
+  const char* out = find_last(text, SHIFT_OUT);
+  const char* in = find_last(text, SHIFT_IN);
+  if (out == nullptr && in == nullptr) return -1;
+  return in == nullptr || (out != nullptr && out > in) ? 1 : 0;
+}
+
+}  // namespace
+
+bool OutputTracker::shifted_out_at(std::size_t offset) const {
+  const int shift = last_shift(chunk_.substr(shift_set_at_, offset - shift_set_at_));
+  return shift < 0 ? modes_.shifted_out : shift == 1;
+}
+
+void OutputTracker::shift_state_changed(std::size_t offset) { shift_set_at_ = offset; }
+
+void OutputTracker::take_last_shift() {
+  if (chunk_.size() > shift_set_at_) modes_.shifted_out = shifted_out_at(chunk_.size());
 }
 
 void OutputTracker::begin_sequence() {
@@ -133,7 +174,7 @@ void OutputTracker::step_sequence(unsigned char byte, std::size_t offset) {
     } else if (first && (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X')) {
       phase_ = Phase::String;
     } else if (byte >= 0x30) {
-      if (first && byte == 'c') hard_reset(offset);
+      finish_escape(offset);
       phase_ = Phase::Text;
     }  // else an intermediate, as in ESC ( B: wait for the final byte
     return;
@@ -171,15 +212,68 @@ void OutputTracker::finish_csi(unsigned char final_byte, std::size_t offset) {
     if (values[0] == 4) modes_.modify_other_keys = values.size() > 1 ? values[1] : 0;
   } else if (!has_leader && final_byte == 'q' && intermediates == " ") {
     modes_.cursor_style = parameters(params)[0];
+  } else if (!has_leader && final_byte == 'r' && intermediates.empty()) {
+    set_scroll_region(params);
   } else if (!has_leader && final_byte == 'p' && intermediates == "!") {
-    modes_.cursor_visible = true;  // a soft reset shows the cursor again
+    // A soft reset shows the cursor again and puts the drawing modes at their defaults.
+    modes_.cursor_visible = true;
+    modes_.g0 = modes_.g1 = Charset{};
+    modes_.shifted_out = modes_.origin_mode = false;
+    modes_.scroll_top = modes_.scroll_bottom = 0;
+    modes_.saved = SavedCursorModes{};
+    shift_state_changed(offset);
   }
+}
+
+// ESC c, ESC 7, ESC 8, and the designations ESC ( and ESC ) with their intermediates.
+void OutputTracker::finish_escape(std::size_t offset) {
+  const std::string_view sequence = open_;
+  if (sequence.size() == 2) {
+    if (sequence[1] == 'c') hard_reset(offset);
+    else if (sequence[1] == '7') save_cursor(offset);
+    else if (sequence[1] == '8') restore_cursor(offset);
+    return;
+  }
+  const std::string_view set = sequence.substr(2);
+  if ((sequence[1] != '(' && sequence[1] != ')') || set.size() > 2) return;
+  Charset charset;
+  charset.bytes = {set[0], set.size() == 2 ? set[1] : '\0'};
+  (sequence[1] == '(' ? modes_.g0 : modes_.g1) = charset;
+}
+
+void OutputTracker::save_cursor(std::size_t offset) {
+  modes_.saved = {modes_.g0, modes_.g1, shifted_out_at(offset), modes_.origin_mode};
+}
+
+void OutputTracker::restore_cursor(std::size_t offset) {
+  modes_.g0 = modes_.saved.g0;
+  modes_.g1 = modes_.saved.g1;
+  modes_.shifted_out = modes_.saved.shifted_out;
+  modes_.origin_mode = modes_.saved.origin_mode;
+  shift_state_changed(offset);
+}
+
+// A region whose top is not above its bottom is refused by the terminal, and so here.
+void OutputTracker::set_scroll_region(std::string_view params) {
+  const std::vector<int> values = parameters(params);
+  const int top = values[0];
+  const int bottom = values.size() > 1 ? values[1] : 0;
+  if (bottom > 0 && std::max(top, 1) >= bottom) return;
+  modes_.scroll_top = top <= 1 ? 0 : top;
+  modes_.scroll_bottom = bottom;
 }
 
 void OutputTracker::private_mode(int mode, bool set, std::size_t offset) {
   switch (mode) {
+    case 6: modes_.origin_mode = set; break;
     case 25: modes_.cursor_visible = set; break;
-    case 47: case 1047: case 1049: set_alternate(set, offset); break;
+    case 47: case 1047: set_alternate(set, offset); break;
+    case 1048: set ? save_cursor(offset) : restore_cursor(offset); break;
+    case 1049:
+      if (set) save_cursor(offset);
+      set_alternate(set, offset);
+      if (!set) restore_cursor(offset);
+      break;
     default: break;
   }
 }
@@ -199,6 +293,11 @@ void OutputTracker::hard_reset(std::size_t offset) {
   modes_.modify_other_keys = 0;
   modes_.main_kitty = CommandModes::KittyStack{};
   modes_.alt_kitty = CommandModes::KittyStack{};
+  modes_.g0 = modes_.g1 = Charset{};
+  modes_.shifted_out = modes_.origin_mode = false;
+  modes_.scroll_top = modes_.scroll_bottom = 0;
+  modes_.saved = SavedCursorModes{};
+  shift_state_changed(offset);
 }
 
 }  // namespace velmo

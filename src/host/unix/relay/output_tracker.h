@@ -22,6 +22,22 @@
 
 namespace velmo {
 
+// A character set designation: the bytes after ESC ( or ESC ), e.g. "0" for line
+// drawing, "%5" for DEC supplemental graphics.
+struct Charset {
+  std::array<char, 2> bytes{'B', '\0'};
+  std::string_view text() const { return {bytes.data(), bytes[1] == '\0' ? 1u : 2u}; }
+  bool is_ascii() const { return bytes[0] == 'B' && bytes[1] == '\0'; }
+  bool operator==(const Charset&) const = default;
+};
+
+// What DECSC (ESC 7, and CSI ?1048h and 1049h) saves of what is followed here.
+struct SavedCursorModes {
+  Charset g0, g1;
+  bool shifted_out = false;
+  bool origin_mode = false;
+};
+
 struct CommandModes {
   bool alternate_screen = false;
   bool cursor_visible = true;
@@ -41,6 +57,17 @@ struct CommandModes {
   KittyStack main_kitty;
   KittyStack alt_kitty;
   KittyStack& kitty() { return alternate_screen ? alt_kitty : main_kitty; }
+
+  // What the pop-up's own drawing needs at its defaults and gives back on close: the
+  // sets designated to G0 and G1, whether G1 is shifted in (SO; SI shifts G0 back),
+  // origin mode and the scroll region (0: that margin at the screen's edge).
+  Charset g0, g1;
+  bool shifted_out = false;
+  bool origin_mode = false;
+  int scroll_top = 0;
+  int scroll_bottom = 0;
+  bool has_scroll_region() const { return scroll_top > 1 || scroll_bottom > 0; }
+  SavedCursorModes saved;
 };
 
 class OutputTracker {
@@ -81,11 +108,22 @@ class OutputTracker {
   void private_mode(int mode, bool set, std::size_t offset);
   void set_alternate(bool on, std::size_t offset);
   void hard_reset(std::size_t offset);
+  void finish_escape(std::size_t offset);
+  void save_cursor(std::size_t offset);
+  void restore_cursor(std::size_t offset);
+  void set_scroll_region(std::string_view params);
+  void shift_state_changed(std::size_t offset);
+  bool shifted_out_at(std::size_t offset) const;
+  void take_last_shift();
 
   Listener* listener_;
   CommandModes modes_;
   Phase phase_ = Phase::Text;
   std::string open_;  // the sequence under way, from its ESC, up to OPEN_KEEP bytes
+  // SO and SI are found after the rest of a chunk, as the last of them; what set the
+  // shift state on the way (a reset, a restored cursor) is remembered until then.
+  std::string_view chunk_;
+  std::size_t shift_set_at_ = 0;  // just past the last such sequence in the chunk, or 0
 };
 
 }  // namespace velmo

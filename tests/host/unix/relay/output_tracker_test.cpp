@@ -153,5 +153,66 @@ TEST(OutputTracker, AnOverlongSequenceIsNotMistakenForAnother) {
   EXPECT_TRUE(modes_after(output + "\x1b[?1049h").alternate_screen);
 }
 
+// The character sets, origin mode and scroll region: what the pop-up's drawing resets
+// and must give back. Each output is also cut into two reads at every byte.
+TEST(OutputTracker, FollowsCharacterSetsOriginModeAndTheScrollRegion) {
+  struct Case {
+    std::string output;
+    std::string g0, g1;
+    bool shifted_out;
+    bool origin;
+    int top, bottom;
+  };
+  const Case cases[] = {
+      {"plain", "B", "B", false, false, 0, 0},
+      {"\x1b(0lqqk", "0", "B", false, false, 0, 0},
+      {"\x1b(0lqk\x1b(B", "B", "B", false, false, 0, 0},
+      {"\x1b)0\x0eqqq", "B", "0", true, false, 0, 0},
+      {"\x1b)0\x0eqqq\x0f" "abc", "B", "0", false, false, 0, 0},
+      {"\x0e\x0f\x0e", "B", "B", true, false, 0, 0},
+      {"\x1b(%5", "%5", "B", false, false, 0, 0},            // a set named by two bytes
+      {"\x1b[?6h", "B", "B", false, true, 0, 0},
+      {"\x1b[?6h\x1b[?6l", "B", "B", false, false, 0, 0},
+      {"\x1b[5;20r", "B", "B", false, false, 5, 20},
+      {"\x1b[5;20r\x1b[r", "B", "B", false, false, 0, 0},
+      {"\x1b[;20r", "B", "B", false, false, 0, 20},
+      {"\x1b[5r", "B", "B", false, false, 5, 0},
+      {"\x1b[5;20r\x1b[20;5r", "B", "B", false, false, 5, 20},  // refused: top below bottom
+      {"\x1b[5;20r\x1b[7;7r", "B", "B", false, false, 5, 20},
+      {"\x1b[?25;6h", "B", "B", false, true, 0, 0},
+      // DECSC and DECRC, on their own and as parts of 1048 and 1049
+      {"\x1b(0\x1b" "7\x1b(B\x1b" "8", "0", "B", false, false, 0, 0},
+      {"\x1b)0\x0e\x1b" "7\x0f\x1b[?6h\x1b" "8", "B", "0", true, false, 0, 0},
+      {"\x0e\x1b" "8", "B", "B", false, false, 0, 0},  // restores the defaults when nothing was saved
+      {"\x1b" "8\x0e", "B", "B", true, false, 0, 0},   // a later SO still counts
+      {"\x1b(0\x1b[?1048h\x1b(B\x1b[?1048l", "0", "B", false, false, 0, 0},
+      {"\x1b[?6h\x1b[?1049h\x1b[?6l\x1b(0\x1b[?1049l", "B", "B", false, true, 0, 0},
+      // resets
+      {"\x1b(0\x1b)0\x0e\x1b[?6h\x1b[3;9r\x1b" "c", "B", "B", false, false, 0, 0},
+      {"\x1b(0\x0e\x1b[?6h\x1b[3;9r\x1b[!p", "B", "B", false, false, 0, 0},
+      {"\x1b" "c\x0e", "B", "B", true, false, 0, 0},
+      // not what they look like
+      {"\x1b]0;\x0e\x07", "B", "B", true, false, 0, 0},  // (taken, though a terminal skips it)
+      {"\x1b[?5;20r", "B", "B", false, false, 0, 0},
+      {"\x1b[5;20 r", "B", "B", false, false, 0, 0},
+      {"\x1b(\x18" "0", "B", "B", false, false, 0, 0},  // CAN before the final byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.output));
+    for (std::size_t cut = 0; cut <= c.output.size(); ++cut) {
+      OutputTracker tracker;
+      tracker.feed(std::string_view(c.output).substr(0, cut));
+      tracker.feed(std::string_view(c.output).substr(cut));
+      const CommandModes& modes = tracker.modes();
+      EXPECT_EQ(modes.g0.text(), c.g0) << "cut at " << cut;
+      EXPECT_EQ(modes.g1.text(), c.g1) << "cut at " << cut;
+      EXPECT_EQ(modes.shifted_out, c.shifted_out) << "cut at " << cut;
+      EXPECT_EQ(modes.origin_mode, c.origin) << "cut at " << cut;
+      EXPECT_EQ(modes.scroll_top, c.top) << "cut at " << cut;
+      EXPECT_EQ(modes.scroll_bottom, c.bottom) << "cut at " << cut;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo
