@@ -263,6 +263,14 @@ void CommandScreen::append_alternate_redraw(std::string& out) const {
   append_sgr(out, pen_of_state(state));
 }
 
+CommandScreen::Position CommandScreen::cursor_position() const {
+  if (vterm_ == nullptr) return {};
+  write_last_character();
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  return {cursor.row, cursor.col};
+}
+
 std::string CommandScreen::alternate_row_text(int row) const {
   write_last_character();
   std::string text;

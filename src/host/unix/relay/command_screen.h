@@ -37,6 +37,13 @@ class CommandScreen final : private OutputTracker::Listener {
   // cell with its colours, then the cursor position and the pen.
   void append_alternate_redraw(std::string& out) const;
 
+  // Where the emulated screen's cursor is, 0-based, on the whole screen.
+  struct Position {
+    int row = 0;
+    int column = 0;
+  };
+  Position cursor_position() const;
+
   // The text of one row of the emulated alternate screen (for tests).
   std::string alternate_row_text(int row) const;
 

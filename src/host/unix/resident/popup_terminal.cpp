@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/unix/relay/drawing_modes.h"
+
 namespace velmo {
 
 namespace {
@@ -92,7 +94,7 @@ void PopupTerminal::save_interrupted() {
     output_kept_ = true;
     std::string out = CANCEL_SEQUENCE;
     if (own_alternate_screen_) out += decset(1049, true);
-    out += "\x1b[>1u\x1b[>4;2m\x1b(B";
+    out += "\x1b[>1u\x1b[>4;2m" + drawing_modes_reset();
     relay_.write_terminal(out);
   });
   renderer_.invalidate();
@@ -116,16 +118,22 @@ void PopupTerminal::restore_interrupted() {
     std::string out = "\x1b[<u\x1b[0m";
     bool still_alternate = now.alternate_screen;
     bool repaint = own_alternate_screen_ ? (cut && still_alternate) : still_alternate;
-    if (own_alternate_screen_ || (cut && !still_alternate))
-      out += decset(1049, false);  // a cut replay may have lost COMMAND's own switch back
+    // a cut replay may have lost COMMAND's own switch back
+    bool leave_alternate = own_alternate_screen_ || (cut && !still_alternate);
+    // Leaving the alternate screen puts the cursor back, after the modes that move it.
+    if (leave_alternate && !repaint) out += drawing_modes_back(cut ? now : modes_at_open_);
+    if (leave_alternate) out += decset(1049, false);
     if (repaint) {
-      if (own_alternate_screen_) out += decset(1049, true);
+      if (own_alternate_screen_) out += decset(1049, true) + drawing_modes_reset();
       if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
       out += keyboard_and_cursor_modes(now);
       command.append_alternate_redraw(out);
+      const CommandScreen::Position cursor = command.cursor_position();
+      out += drawing_modes_back_at(now, cursor.row, cursor.column);
       out += command.open_sequence();
     } else {
       out += keyboard_and_cursor_modes(modes_at_open_);
+      if (!leave_alternate) out += drawing_modes_back(modes_at_open_);
       std::string_view replay = kept;
       if (cut) {
         std::size_t newline = replay.find('\n');
