@@ -44,8 +44,17 @@ bool is_utf8_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
 
 constexpr std::size_t MAX_HELD_TEXT = 64;
 
-// The bytes as whole, valid UTF-8: each broken sequence becomes U+FFFD, and a
-// sequence that the bytes end in is left in `unfinished` for the next chunk.
+// A C1 control written as UTF-8 (U+0080-U+009F). libvterm carries these out as
+// controls and then, in insert mode, crashes on the next character; the
+// tracker never takes them for controls either, so the emulator leaves them out.
+bool is_utf8_c1(std::string_view sequence) {
+  return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
+         static_cast<unsigned char>(sequence[1]) < 0xA0;
+}
+
+// The bytes as whole, valid UTF-8 without C1 controls: each broken sequence
+// becomes U+FFFD, and a sequence that the bytes end in is left in `unfinished`
+// for the next chunk.
 void append_valid_utf8(std::string& out, std::string_view bytes, std::string& unfinished) {
   unfinished.clear();
   while (!bytes.empty()) {
@@ -59,8 +68,9 @@ void append_valid_utf8(std::string& out, std::string_view bytes, std::string& un
       unfinished.assign(bytes);
       return;
     }
-    if (sequence.kind == Utf8Sequence::Kind::Valid) out.append(bytes.substr(0, sequence.length));
-    else out += REPLACEMENT_CHARACTER;
+    const std::string_view character = bytes.substr(0, sequence.length);
+    if (sequence.kind != Utf8Sequence::Kind::Valid) out += REPLACEMENT_CHARACTER;
+    else if (!is_utf8_c1(character)) out.append(character);
     bytes.remove_prefix(sequence.length);
   }
 }

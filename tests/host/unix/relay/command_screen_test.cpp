@@ -162,6 +162,26 @@ TEST(CommandScreen, ARepeatBeforeAnyCharacterReturns) {
   }
 }
 
+// A C1 control written as UTF-8, then a character in insert mode: libvterm
+// crashes on this, so the emulation leaves the control out. In a child
+// process, so that a crash fails this test alone.
+TEST(CommandScreen, AUtf8C1ControlInInsertModeIsLeftOut) {
+  for (const char* control : {"\xc2\x80", "\xc2\x85", "\xc2\x8f", "\xc2\x9b", "\xc2\x9f"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(control)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      CommandScreen screen(5, 20);
+      screen.feed(std::string("\x1b[?1049h\x1b[4h") + control + "m\xc2\xa0n");
+      _exit(trimmed(screen.alternate_row_text(0)) == "m\xc2\xa0n" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
 // Terminals swallow these strings; the emulation must too, or the screen it
 // puts back shows their content.
 TEST(CommandScreen, StringsAreNeverText) {
