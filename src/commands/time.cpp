@@ -28,8 +28,7 @@ void time_command(Popup& p) {
     move_cursor(p.screen, e.cursor_row, e.cursor_column);
   else
     hide_cursor(p.screen);
-  while (key_waiting(p.keys) == 0) {
-  }
+  wait_until_key_waiting(p.keys);
 }
 
 // While prioritizing or marking, that mode's prompt keeps the message line; the

@@ -16,6 +16,11 @@ std::uint16_t read_key(KeySource& keys, std::uint8_t& code) {
 
 std::uint16_t key_waiting(KeySource& keys) { return keys.peek_key().word(); }
 
+void wait_until_key_waiting(KeySource& keys) {
+  while (keys.peek_key_within(KEY_WAIT_SLICE_MS).word() == 0) {
+  }
+}
+
 int ask_yes_no(Screen& screen, KeySource& keys) {
   hide_cursor(screen);
   for (;;) {

@@ -21,13 +21,24 @@ class KeySource {
   virtual KeyStroke next_key() = 0;
   // Looks at the next key without taking it; a zero word when none is waiting.
   virtual KeyStroke peek_key() = 0;
+  // The same, but waits up to max_ms for a key to arrive first, so that a caller
+  // waiting for a key costs nothing meanwhile. A source that cannot wait only looks.
+  virtual KeyStroke peek_key_within(int max_ms) {
+    (void)max_ms;
+    return peek_key();
+  }
 };
+
+// How long one look of wait_until_key_waiting waits before it looks again.
+inline constexpr int KEY_WAIT_SLICE_MS = 5000;
 
 // Stores the ASCII code (or the scan code of a key without one) in code; returns the
 // scan code for a key with an ASCII code, 0 for a key without.
 std::uint16_t read_key(KeySource& keys, std::uint8_t& code);
 // The waiting key's word, 0 when none; the key stays waiting.
 std::uint16_t key_waiting(KeySource& keys);
+// Returns once a key is waiting; the key stays waiting.
+void wait_until_key_waiting(KeySource& keys);
 // Hides the cursor, then 1 for Y/y, 0 for N/n; every other key beeps.
 int ask_yes_no(Screen& screen, KeySource& keys);
 

@@ -69,8 +69,7 @@ void continue_passes(Popup& p) {
 void refuse_priority_character(Popup& p, int position) {
   show_message(p, priority_rule_message(position));
   beep(p.screen);
-  while (key_waiting(p.keys) == 0) {
-  }
+  wait_until_key_waiting(p.keys);
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ class LateKey final : public KeySource {
   LateKey(Screen& screen, KeyStroke key, int empty_polls)
       : screen_(screen), key_(key), empty_polls_(empty_polls) {}
   std::vector<Screen> polled;
+  std::vector<int> waits;  // the wait each poll asked for, 0 for none
   int reads = 0;
 
-  KeyStroke peek_key() override {
+  KeyStroke peek_key() override { return peek_key_within(0); }
+  KeyStroke peek_key_within(int max_ms) override {
+    waits.push_back(max_ms);
     polled.push_back(screen_);
     if (empty_polls_ > 0) {
       --empty_polls_;
@@ -64,6 +67,8 @@ TEST(Time, ShowsTheClockUntilAKeyWaitsAndLeavesTheKey) {
     run_key_handler(popup, time_command);
 
     ASSERT_EQ(keys.polled.size(), 4u);  // polled until the key came
+    // Each poll waited for the key, in slices long enough to cost nothing idle.
+    for (int wait : keys.waits) EXPECT_GE(wait, 1000);
     EXPECT_EQ(keys.reads, 0);
     for (const Screen& shown : keys.polled) {
       EXPECT_EQ(row_text(shown, MESSAGE_ROW, 13, 54), c.message);

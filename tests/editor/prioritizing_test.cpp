@@ -68,6 +68,9 @@ TEST(PriorityRule, WhileEditingARefusalNamesThePositionAndWaits) {
     if (c.message[0] != '\0') {
       EXPECT_EQ(message(rig), c.message);
       EXPECT_EQ(rig.keys.script.remaining(), 1u);  // left for the key loop
+      // It waited for that key, never polled for it.
+      EXPECT_EQ(rig.keys.script.waits, 1);
+      EXPECT_EQ(rig.keys.script.looks, 0);
     }
     EXPECT_EQ(window_difference(rig), "");
   }

@@ -28,4 +28,11 @@ KeyStroke ScriptedKeys::next_key() {
   return key;
 }
 
+KeyStroke ScriptedKeys::peek_key_within(int max_ms) {
+  if (max_ms > 0) ++waits;
+  if (keys_.empty() && max_ms > 0)
+    throw std::runtime_error("ScriptedKeys: waited for a key the script does not have");
+  return keys_.empty() ? KeyStroke{} : keys_.front();
+}
+
 }  // namespace velmo::testing

@@ -24,7 +24,15 @@ class ScriptedKeys final : public KeySource {
   std::size_t remaining() const { return keys_.size(); }
 
   KeyStroke next_key() override;
-  KeyStroke peek_key() override { return keys_.empty() ? KeyStroke{} : keys_.front(); }
+  KeyStroke peek_key() override {
+    ++looks;
+    return keys_.empty() ? KeyStroke{} : keys_.front();
+  }
+  // Waiting with nothing scripted would wait for ever.
+  KeyStroke peek_key_within(int max_ms) override;
+
+  int looks = 0;  // peek_key: looked without waiting
+  int waits = 0;  // peek_key_within: waited for a key to arrive
 
  private:
   std::deque<KeyStroke> keys_;
@@ -46,6 +54,7 @@ class PhotographingKeys final : public KeySource {
     return script.next_key();
   }
   KeyStroke peek_key() override { return script.peek_key(); }
+  KeyStroke peek_key_within(int max_ms) override { return script.peek_key_within(max_ms); }
 
  private:
   Screen& screen_;

@@ -1,6 +1,7 @@
 #include "host/unix/resident/popup_terminal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "host/unix/relay/drawing_modes.h"
@@ -8,8 +9,6 @@
 namespace velmo {
 
 namespace {
-
-constexpr int PEEK_WAIT_MS = 1;
 
 std::string decset(int mode, bool on) {
   return "\x1b[?" + std::to_string(mode) + (on ? "h" : "l");
@@ -50,17 +49,34 @@ KeyStroke PopupTerminal::next_key() {
   return key;
 }
 
-// Callers poll this in a loop while they wait for a key to arrive without taking it
-// (the time display, a refused priority); a short wait when none is there keeps
-// such a loop from spinning, and costs a printout at most a millisecond a line.
+// PRINT looks between lines: a look takes what the terminal has sent and never
+// waits, so that a printout runs at the printer's pace.
 KeyStroke PopupTerminal::peek_key() {
   KeyStroke key;
   if (input_.popup_key(key, false)) return key;
   if (pump_.ending()) throw TerminalGone{};
   flush_frame();
-  pump_.pump(std::max(input_.timeout_ms(), PEEK_WAIT_MS));
+  pump_.pump(0);
   if (pump_.ending()) throw TerminalGone{};
   return input_.popup_key(key, false) ? key : KeyStroke{};
+}
+
+// A message that waits for a key sleeps in the pump until one comes (or the
+// lone Esc's wait ends, or the caller's deadline): no wake-up of its own.
+KeyStroke PopupTerminal::peek_key_within(int max_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(max_ms, 0));
+  KeyStroke key;
+  for (;;) {
+    if (input_.popup_key(key, false)) return key;
+    if (pump_.ending()) throw TerminalGone{};
+    flush_frame();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return KeyStroke{};
+    int wait = static_cast<int>(left);
+    int escape_wait = input_.timeout_ms();
+    pump_.pump(escape_wait >= 0 ? std::min(escape_wait, wait) : wait);
+  }
 }
 
 void PopupTerminal::flush_frame() {

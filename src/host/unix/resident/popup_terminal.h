@@ -37,6 +37,7 @@ class PopupTerminal final : public KeySource {
   // KeySource: throws TerminalGone when velmo must end meanwhile.
   KeyStroke next_key() override;
   KeyStroke peek_key() override;
+  KeyStroke peek_key_within(int max_ms) override;
 
   // Takes the terminal from COMMAND for the pop-up, once per pop-up.
   void save_interrupted();
