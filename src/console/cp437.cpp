@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/utf8.h"
+
 namespace velmo {
 
 namespace {
@@ -124,6 +126,29 @@ int unicode_to_cp437(char32_t code_point) {
       [](ReverseEntry entry, char16_t wanted) { return entry.code_point < wanted; });
   if (found == REVERSE.end() || found->code_point != code_point) return -1;
   return found->code;
+}
+
+Cp437Conversion utf8_to_cp437(std::string_view utf8, std::size_t max_characters,
+                               std::string& out) {
+  out.clear();
+  Cp437Conversion result = Cp437Conversion::CONVERTED;
+  for (std::size_t at = 0, characters = 0; at < utf8.size(); ++characters) {
+    const Utf8Sequence sequence = utf8_sequence(utf8.substr(at));
+    const char32_t c = sequence.code_point;
+    if (sequence.kind != Utf8Sequence::Kind::Valid || c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      out.clear();
+      return Cp437Conversion::CONTROL_CHARACTER;
+    }
+    at += sequence.length;
+    const int code = unicode_to_cp437(c);
+    if (code < 0x20 || code == 0x7F) {
+      result = Cp437Conversion::NO_GLYPH;  // a control character later still decides
+      continue;
+    }
+    if (characters < max_characters) out += static_cast<char>(code);
+  }
+  if (result != Cp437Conversion::CONVERTED) out.clear();
+  return result;
 }
 
 }  // namespace velmo

@@ -5,7 +5,6 @@
 
 #include "console/drawing.h"
 #include "console/strings.h"
-#include "editor/date_format.h"
 #include "editor/key_loop.h"
 #include "editor/list_screen.h"
 #include "editor/movement.h"
@@ -89,16 +88,6 @@ constexpr std::array<FieldTyper, 8> field_typers{
 bool is_standing(const TaskRecord& record) {
   const char* priority = record.text(PRIORITY_OFFSET);
   return priority[0] == '*' || priority[1] == '*' || priority[2] == '*';
-}
-
-void fill_new_task(const EditorState& e, TaskRecord& record) {
-  record.bytes.fill('\0');
-  format_date(DATE_MONTH_DAY, record.text(ENTERED_DATE_OFFSET), e.current_year, e.current_month,
-              e.current_day);
-  std::memset(record.text(PRIORITY_OFFSET), ' ', 3);
-  std::memset(record.text(DESCRIPTION_OFFSET), ' ', DESCRIPTION_LENGTH);
-  str_copy(record.text(TIME_OFFSET), "00:00");
-  str_copy(record.text(DUE_DATE_OFFSET), record.text(ENTERED_DATE_OFFSET));
 }
 
 // The task's row leaves the list: a standing task goes to the top of the held
@@ -210,12 +199,7 @@ void start_new_task(Popup& p) {
     return;
   }
   if (e.cursor_row < LIST_BOTTOM_ROW) scroll_list_window(p, SCROLL_DOWN, e.cursor_row);
-  const std::int16_t row = e.task_order[e.task_count];
-  ++e.task_count;
-  for (int position = e.task_count - 1; position > e.current_task; --position)
-    e.task_order[position] = e.task_order[position - 1];
-  e.task_order[e.current_task] = row;
-  fill_new_task(e, e.task_table[row]);
+  insert_new_task(e, e.current_task);
   e.current_field = DESCRIPTION_FIELD;
   e.cursor_column = DESCRIPTION_COLUMN;
   draw_task_row(p, e.current_record(), e.cursor_row);

@@ -23,6 +23,22 @@ void set_default_task(const EditorState& e, TaskRecord& record) {
   str_copy(record.text(DUE_DATE_OFFSET), record.text(ENTERED_DATE_OFFSET));
 }
 
+TaskRecord& insert_new_task(EditorState& e, int position) {
+  const std::int16_t row = e.task_order[e.task_count];
+  ++e.task_count;
+  for (int at = e.task_count - 1; at > position; --at) e.task_order[at] = e.task_order[at - 1];
+  e.task_order[position] = row;
+  TaskRecord& record = e.task_table[row];
+  record.bytes.fill('\0');
+  format_date(DATE_MONTH_DAY, record.text(ENTERED_DATE_OFFSET), e.current_year, e.current_month,
+              e.current_day);
+  std::memset(record.text(PRIORITY_OFFSET), ' ', 3);
+  std::memset(record.text(DESCRIPTION_OFFSET), ' ', DESCRIPTION_LENGTH);
+  str_copy(record.text(TIME_OFFSET), "00:00");
+  str_copy(record.text(DUE_DATE_OFFSET), record.text(ENTERED_DATE_OFFSET));
+  return record;
+}
+
 void reset_list(EditorState& e) {
   e.task_count = 1;
   for (int i = 0; i < e.table_size; ++i) e.task_order[i] = static_cast<std::int16_t>(i);

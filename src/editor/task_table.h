@@ -81,6 +81,11 @@ void set_default_task(const EditorState& e, TaskRecord& record);
 // A fresh list of one default task over the whole table, nothing held; the
 // modified flag is left as it is.
 void reset_list(EditorState& e);
+// Takes the first free row into the list at a display position, the tasks
+// from there on one position down, and fills it as a new task: entered and due
+// today, no priority, a blank description, no time. There must be a free row
+// (task_count below held_start). Answers the new task's record.
+TaskRecord& insert_new_task(EditorState& e, int position);
 // The very first pop-up's set-up: the default task, an empty hold and the order 0-99.
 void set_up_first_use(EditorState& e);
 

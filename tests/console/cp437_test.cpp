@@ -69,5 +69,31 @@ TEST(Cp437StringToUtf8, ConvertsEveryByte) {
   EXPECT_EQ(cp437_string_to_utf8(""), "");
 }
 
+TEST(Utf8ToCp437, RefusesWhatARecordMustNotHold) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    Cp437Conversion result;
+    std::string cp437;
+  } cases[] = {
+      {"ASCII", "Buy it", Cp437Conversion::CONVERTED, "Buy it"},
+      {"letters of the code page", "Café ½", Cp437Conversion::CONVERTED, "Caf\x82 \xAB"},
+      {"cut", "abcdefgh", Cp437Conversion::CONVERTED, "abcdef"},
+      {"C0", "a\nb", Cp437Conversion::CONTROL_CHARACTER, ""},
+      {"C1", "a\xC2\x9B" "b", Cp437Conversion::CONTROL_CHARACTER, ""},
+      {"not UTF-8", "a\xFF", Cp437Conversion::CONTROL_CHARACTER, ""},
+      {"a control past the cut", "abcdefgh\x1b", Cp437Conversion::CONTROL_CHARACTER, ""},
+      {"no such glyph", "snow ☃", Cp437Conversion::NO_GLYPH, ""},
+      {"a glyph on a control code", "smile ☺", Cp437Conversion::NO_GLYPH, ""},
+      {"the house glyph on DEL", "⌂", Cp437Conversion::NO_GLYPH, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "stale";
+    EXPECT_EQ(utf8_to_cp437(c.utf8, 6, out), c.result);
+    EXPECT_EQ(out, c.cp437);
+  }
+}
+
 }  // namespace
 }  // namespace velmo
