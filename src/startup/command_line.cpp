@@ -125,6 +125,8 @@ void append_split(std::string_view argument, CommandLineWords& words, std::size_
       if (no_action_yet) words.action = StartupPlan::Action::ShowHelp;
     } else if (word == "--version") {
       if (no_action_yet) words.action = StartupPlan::Action::ShowVersion;
+    } else if (word == "--list") {
+      if (no_action_yet) words.action = StartupPlan::Action::ListTasks;
     } else if (switches_seen++ < MAX_SWITCHES) {
       words.switches.emplace_back(word);
     }
@@ -141,6 +143,18 @@ CommandLineWords split_command_line(int argc, const char* const* argv) {
     // COMMAND exactly as the shell split it.
     if (std::string_view(argv[k]) == "--") {
       words.command.assign(argv + k + 1, argv + argc);
+      break;
+    }
+    // The text is the shell's words as they came, blanks and all: a task is
+    // never split into switches.
+    if (std::string_view(argv[k]) == "--add") {
+      if (words.action == StartupPlan::Action::Install) {
+        words.action = StartupPlan::Action::AddTask;
+        for (int t = k + 1; t < argc; ++t) {
+          if (t > k + 1) words.task_text += ' ';
+          words.task_text += argv[t];
+        }
+      }
       break;
     }
     append_split(argv[k], words, switches_seen);

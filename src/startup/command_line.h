@@ -14,6 +14,7 @@ struct CommandLineWords {
   StartupPlan::Action action = StartupPlan::Action::Install;
   std::vector<std::string> switches;  // the words to read as switches, in order
   std::vector<std::string> command;   // everything after the word "--"
+  std::string task_text;              // --add's arguments, joined by blanks
 };
 
 CommandLineWords split_command_line(int argc, const char* const* argv);

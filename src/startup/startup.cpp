@@ -9,6 +9,7 @@ StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v) 
   StartupPlan plan;
   plan.action = words.action;
   plan.command = std::move(words.command);
+  plan.task_text = std::move(words.task_text);
 
   store_help_arrow(v.help_image);
   v.settings.base_name_offset = 0;

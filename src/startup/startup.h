@@ -15,9 +15,13 @@ namespace velmo {
 struct StartupPlan {
   // ShowHelp / ShowVersion: print usage_text() / version_text() and exit 0; the
   // first of --help and --version on the command line decides.
-  enum class Action { Install, ShowHelp, ShowVersion } action = Action::Install;
+  // AddTask / ListTasks: velmo --add TEXT / --list, which ask the resident copy
+  // of this terminal (the one with the I= hotkey) and install nothing.
+  enum class Action { Install, ShowHelp, ShowVersion, AddTask, ListTasks } action = Action::Install;
   // The words after the word "--", unchanged: COMMAND and its arguments (empty: $SHELL).
   std::vector<std::string> command;
+  // AddTask: the arguments after the argument "--add", joined by single blanks.
+  std::string task_text;
   // One line per refused switch ("Invalid switch: ...", a value too long), UTF-8,
   // each ending in "\n", control characters shown as '?'. Empty when all were taken.
   std::string messages;
@@ -27,8 +31,9 @@ struct StartupPlan {
 // list file's base name is reset to its start, and the switches are read into v
 // from left to right. argv[0] is the program name; every other word is split at
 // blanks, tabs and 0Ah-0Dh. At most MAX_SWITCHES words before "--" are read as
-// switches (--help and --version are not counted and are taken wherever they stand
-// before "--"); further words are ignored.
+// switches (--help, --version and --list are not counted and are taken wherever
+// they stand before "--"); further words are ignored. An argument "--add" ends
+// the switches too: every argument after it is the task's text.
 StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v);
 
 inline constexpr int MAX_SWITCHES = 31;

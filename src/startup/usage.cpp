@@ -4,10 +4,13 @@ namespace velmo {
 
 std::string usage_text() {
   return "Usage: velmo [SWITCHES] [-- COMMAND [ARG...]]\n"
+         "       velmo [I=N] --add TEXT...\n"
+         "       velmo [I=N] --list\n"
          "\n"
          "A pop-up to-do list that stays resident around COMMAND (default: $SHELL,\n"
-         "else /bin/sh), run in a new pseudo-terminal. The hotkey (Alt-T unless I=\n"
-         "says otherwise) pops the list up over whatever COMMAND shows.\n"
+         "else /bin/sh), run in a new pseudo-terminal. The hotkey, Alt-T unless I=\n"
+         "says otherwise, pops the list up over whatever COMMAND shows; Esc puts\n"
+         "COMMAND's screen back. F1 in the list shows its keys.\n"
          "\n"
          "Switches (the letter in either case, no blanks inside):\n"
          "  T=T        show the total estimated time on the status line\n"
@@ -18,15 +21,25 @@ std::string usage_text() {
          "             text has its colours exchanged (C=23: white on blue)\n"
          "  I=N        the hotkey: the key that arrives with ASCII code 0 and the decimal\n"
          "             scan code N (I=59 is F1; the default 20 is Alt-T)\n"
+         "  --add TEXT...  add a task to the list of the velmo resident in this terminal\n"
+         "             (the one with the I= hotkey), above its last task, entered today;\n"
+         "             the words after --add are the description, cut to 48 characters\n"
+         "  --list     print that list's tasks, one a line: entered date, priority,\n"
+         "             description, time and due date in their columns\n"
          "  --help     show this text and exit\n"
          "  --version  show the version and exit\n"
          "  --         ends the switches: what follows is COMMAND with its arguments\n"
          "\n"
          "Environment:\n"
-         "  VELMO_PRINTER  where PRINT goes: a file or device to append to, or |COMMAND\n"
-         "                 to pipe the report into (default: |lp)\n"
-         "  VELMO_DRIVE_X  the directory that drive letter X: stands for in file names\n"
-         "  XDG_STATE_HOME where unsaved changes are rescued (see below)\n"
+         "  VELMO_PRINTER    where PRINT goes: a file or device to append to, or |COMMAND\n"
+         "                   to pipe the report into (default: |lp)\n"
+         "  VELMO_DRIVE_X    the directory that drive letter X: stands for in file names\n"
+         "  XDG_RUNTIME_DIR  where the private socket directory velmo/ is made\n"
+         "                   (else /tmp/velmo-UID)\n"
+         "  XDG_STATE_HOME   where unsaved changes are rescued (see below)\n"
+         "  VELMO_KIT        set by velmo for COMMAND: the sockets of the resident copies\n"
+         "                   (a prompt can test it to tell that it runs inside velmo)\n"
+         "  COLORTERM        truecolor or 24bit: the list uses the exact PC colours\n"
          "\n"
          "When velmo ends (COMMAND's exit, a signal, the terminal going away) with\n"
          "a list that differs from the one last loaded or saved, it first writes the\n"
@@ -34,10 +47,16 @@ std::string usage_text() {
          "named after the list file and the time, e.g. THINGS-20261224-0905.2DO,\n"
          "and says where.\n"
          "\n"
+         "To start velmo once in every interactive terminal, end ~/.bashrc with:\n"
+         "  [ -z \"$VELMO_KIT\" ] && [[ $- == *i* ]] && velmo && exit\n"
+         "\n"
          "Exit status: that of COMMAND; 0 when a copy with the same hotkey is already\n"
-         "installed, and after --help or --version; 1 when velmo cannot start.\n";
+         "installed, and after --help or --version; 1 when velmo cannot start. --add\n"
+         "and --list: 0 when done; 1 with a line on standard error when no velmo is\n"
+         "resident in this terminal, the list is popped up or full, or the text holds\n"
+         "a control character (nothing is changed then).\n";
 }
 
-std::string version_text() { return "velmo 0.1.0\n"; }
+std::string version_text() { return "velmo " VELMO_VERSION "\n"; }
 
 }  // namespace velmo

@@ -54,10 +54,19 @@ TEST(Banner, LastLineTellsInstalledOrTheHotkey) {
 TEST(Usage, FitsAnEightyColumnTerminal) {
   std::istringstream lines(usage_text());
   for (std::string line; std::getline(lines, line);) EXPECT_LE(columns(line), 79u) << line;
-  EXPECT_NE(usage_text().find("VELMO_PRINTER"), std::string::npos);
-  EXPECT_NE(usage_text().find("VELMO_DRIVE_X"), std::string::npos);
   EXPECT_NE(usage_text().find("~/.local/state/velmo/"), std::string::npos) << "where rescued lists go";
 }
+
+TEST(Usage, NamesEverySwitchVariableAndExitStatus) {
+  const std::string usage = usage_text();
+  for (const char* word : {"T=T", "F=FILE", "D=DIR", "C=N", "I=N", "--add TEXT", "--list",
+                           "--help", "--version", "-- COMMAND", "VELMO_PRINTER", "VELMO_DRIVE_X",
+                           "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "VELMO_KIT", "COLORTERM", "Alt-T",
+                           "Exit status", "~/.bashrc"})
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+TEST(Version, IsTheProjectsOne) { EXPECT_EQ(version_text(), "velmo " VELMO_VERSION "\n"); }
 
 }  // namespace
 }  // namespace velmo

@@ -222,6 +222,10 @@ TEST(ReadCommandLine, HelpVersionAndTheCommandToWrap) {
        A::Install,
        {"vi", "--help", "X=1", "a b", "--", ""}},
       {"-- with nothing after it", {"--"}, A::Install, {}},
+      {"--list", {"I=59", "--list"}, A::ListTasks, {}},
+      {"--add", {"--add", "a b"}, A::AddTask, {}},
+      {"--add after --help", {"--help", "--add", "x"}, A::ShowHelp, {}},
+      {"--add inside a COMMAND", {"--", "vi", "--add"}, A::Install, {"vi", "--add"}},
       {"-- beyond the 31st switch", repeated(40, "T=off") + std::vector<std::string>{"--", "ls"},
        A::Install, {"ls"}},
   };
@@ -282,6 +286,27 @@ TEST(ReadCommandLine, StoresTheHelpArrowAndResetsTheBaseName) {
         EXPECT_EQ(v.help_image.character(row, column), 0x1A);
       }
   EXPECT_EQ(changed, 1);
+}
+
+// The task's text is the shell's arguments as they came, never split into switches.
+TEST(ReadCommandLine, AddTakesTheRestAsTheTaskText) {
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    std::uint8_t hotkey;
+  } cases[] = {
+      {{"--add", "buy  milk", "T=T", "--"}, "buy  milk T=T --", 0x14},
+      {{"I=59", "--add", "x"}, "x", 59},
+      {{"--add"}, "", 0x14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    StartupRun run(c.args);
+    EXPECT_EQ(run.plan.action, StartupPlan::Action::AddTask);
+    EXPECT_EQ(run.plan.task_text, c.text);
+    EXPECT_EQ(run.v->settings.hotkey_scan_code, c.hotkey);
+    EXPECT_EQ(run.v->settings.total_time_mode, 0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // velmo: start-up. Reads the switches, shows the banner, and either reports the
-// copy already resident or becomes resident around COMMAND.
+// copy already resident or becomes resident around COMMAND; or, for --add and
+// --list, asks the copy of this terminal.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "host/unix/kit/kit_protocol.h"
 #include "host/unix/kit/runtime_dir.h"
+#include "host/unix/kit/shell_client.h"
 #include "host/unix/resident/resident.h"
 #include "resident/program_name.h"
 #include "startup/startup.h"
@@ -24,9 +26,17 @@ int main(int argc, char** argv) {
     std::fputs(version_text().c_str(), stdout);
     return 0;
   }
+  const std::uint8_t hotkey = state->settings.hotkey_scan_code;
+  if (plan.action == StartupPlan::Action::AddTask || plan.action == StartupPlan::Action::ListTasks) {
+    // Standard output is the list's alone (a pipe, often): messages go to stderr.
+    std::fputs(plan.messages.c_str(), stderr);
+    const char* kit_chain = std::getenv(KIT_VARIABLE);
+    return plan.action == StartupPlan::Action::AddTask
+               ? add_from_shell(hotkey, plan.task_text, kit_chain)
+               : list_from_shell(hotkey, kit_chain);
+  }
   std::fputs(plan.messages.c_str(), stdout);
   std::fputs(banner_head().c_str(), stdout);
-  const std::uint8_t hotkey = state->settings.hotkey_scan_code;
   bool installed = query_installed(hotkey, PROGRAM_NAME, std::getenv(KIT_VARIABLE));
   std::fputs(banner_tail(installed, hotkey).c_str(), stdout);
   std::fflush(stdout);

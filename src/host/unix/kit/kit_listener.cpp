@@ -132,9 +132,14 @@ void KitListener::send_reply(Connection& connection) {
 
 // Each request is one line whose first word names it; more requests join here.
 std::string KitListener::answer(std::string_view request, pid_t caller) const {
-  if (kit_query_is_mine(request, hotkey_, name_) && caller_check_ && caller_check_(caller))
-    return std::string(KIT_ANSWER_INSTALLED);
-  return std::string(KIT_ANSWER_OTHER);
+  const bool name_query = kit_query_is_mine(request, hotkey_, name_);
+  const bool list_request = shell_ != nullptr && kit_list_is_mine(request, hotkey_, name_);
+  const std::optional<std::string_view> text =
+      shell_ != nullptr ? kit_add_text(request, hotkey_, name_) : std::nullopt;
+  if (!name_query && !list_request && !text) return std::string(KIT_ANSWER_OTHER);
+  if (!caller_check_ || !caller_check_(caller)) return std::string(KIT_ANSWER_OTHER);
+  if (name_query) return std::string(KIT_ANSWER_INSTALLED);
+  return list_request ? shell_->list_tasks() : shell_->add_task(*text);
 }
 
 }  // namespace velmo

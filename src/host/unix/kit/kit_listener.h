@@ -25,11 +25,20 @@ namespace velmo {
 inline constexpr int KIT_MAX_CONNECTIONS = 8;
 // A connection that has not sent its whole request by then is dropped.
 inline constexpr std::chrono::milliseconds KIT_REQUEST_DEADLINE{1000};
-inline constexpr std::size_t KIT_REQUEST_LIMIT = 128;
+// Room for an add request's 48 characters of UTF-8 and the address before them.
+inline constexpr std::size_t KIT_REQUEST_LIMIT = 512;
 
 // Whether the process that asks sits on this copy's terminal (or one nested
 // inside it); only such a caller is told that this copy is installed.
 using KitCallerCheck = std::function<bool(pid_t caller)>;
+
+// What the shell's requests do to this copy's list; each answers the line to send back.
+class KitShellRequests {
+ public:
+  virtual ~KitShellRequests() = default;
+  virtual std::string add_task(std::string_view utf8_text) = 0;
+  virtual std::string list_tasks() = 0;
+};
 
 // The listener's share of a poll set: one slot per connection.
 using KitPollSlots = std::span<pollfd, KIT_MAX_CONNECTIONS>;
@@ -47,6 +56,8 @@ class KitListener {
   const std::string& path() const { return path_; }
   int fd() const { return socket_.get(); }
   void check_callers_with(KitCallerCheck check) { caller_check_ = std::move(check); }
+  // Until then, the shell's requests are answered as any other line: not for this copy.
+  void serve_shell_with(KitShellRequests* requests) { shell_ = requests; }
 
   // One slot per connection (fd -1 where none is open), for the pump's poll.
   void fill_poll(KitPollSlots slots) const;
@@ -56,7 +67,8 @@ class KitListener {
   // listening socket, and drops connections past their deadline. Never blocks.
   void serve(short listen_revents, KitPollSlots slots);
 
-  // The answer to one request line (its newline included) from `caller`.
+  // The answer to one request line (its newline included) from `caller`. Only a
+  // caller on this copy's terminal is served; everyone else hears OTHER.
   std::string answer(std::string_view request, pid_t caller) const;
 
  private:
@@ -81,6 +93,7 @@ class KitListener {
   UniqueFd socket_;
   std::string error_;
   KitCallerCheck caller_check_;
+  KitShellRequests* shell_ = nullptr;
   std::array<Connection, KIT_MAX_CONNECTIONS> connections_;
 };
 

@@ -159,9 +159,98 @@ bool kit_peer_is_same_user(int fd, pid_t* pid) {
 #endif
 }
 
+namespace {
+
+// Every request names the copy it is for: "VERB length name hotkey".
+std::string kit_address(std::string_view verb, std::uint8_t hotkey_scan_code,
+                        std::string_view program_name) {
+  return std::string(verb) + " " + std::to_string(program_name.size()) + " " +
+         std::string(program_name) + " " + std::to_string(hotkey_scan_code);
+}
+
+}  // namespace
+
 std::string kit_name_query(std::uint8_t hotkey_scan_code, std::string_view program_name) {
-  return "NAME " + std::to_string(program_name.size()) + " " + std::string(program_name) + " " +
-         std::to_string(hotkey_scan_code) + "\n";
+  return kit_address("NAME", hotkey_scan_code, program_name) + "\n";
+}
+
+std::string kit_add_request(std::uint8_t hotkey_scan_code, std::string_view program_name,
+                            std::string_view text) {
+  return kit_address("ADD", hotkey_scan_code, program_name) + " " + std::string(text) + "\n";
+}
+
+std::string kit_list_request(std::uint8_t hotkey_scan_code, std::string_view program_name) {
+  return kit_address("LIST", hotkey_scan_code, program_name) + "\n";
+}
+
+std::optional<std::string_view> kit_add_text(std::string_view request,
+                                             std::uint8_t hotkey_scan_code,
+                                             std::string_view program_name) {
+  const std::string head = kit_address("ADD", hotkey_scan_code, program_name) + " ";
+  if (!request.starts_with(head) || !request.ends_with('\n')) return std::nullopt;
+  std::string_view text = request.substr(head.size(), request.size() - head.size() - 1);
+  if (text.find('\n') != std::string_view::npos) return std::nullopt;
+  return text;
+}
+
+bool kit_list_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
+                      std::string_view program_name) {
+  return request == kit_list_request(hotkey_scan_code, program_name);
+}
+
+namespace {
+
+struct RefusalWord {
+  KitRefusal why;
+  std::string_view word;
+};
+
+constexpr RefusalWord REFUSAL_WORDS[] = {
+    {KitRefusal::LIST_FULL, "FULL"},          {KitRefusal::POPUP_OPEN, "OPEN"},
+    {KitRefusal::CONTROL_IN_TEXT, "CONTROL"}, {KitRefusal::NO_GLYPH, "GLYPH"},
+    {KitRefusal::EMPTY_TEXT, "EMPTY"},        {KitRefusal::NOT_LOADED, "UNLOADED"},
+};
+
+constexpr std::string_view REFUSED = "REFUSED ";
+constexpr std::string_view TASKS = "TASKS ";
+
+}  // namespace
+
+std::string kit_refusal_answer(KitRefusal why) {
+  for (const RefusalWord& row : REFUSAL_WORDS)
+    if (row.why == why) return std::string(REFUSED) + std::string(row.word) + "\n";
+  return std::string(KIT_ANSWER_OTHER);
+}
+
+std::optional<KitRefusal> kit_refusal_of(std::string_view answer) {
+  for (const RefusalWord& row : REFUSAL_WORDS)
+    if (answer == std::string(REFUSED) + std::string(row.word) + "\n") return row.why;
+  return std::nullopt;
+}
+
+std::string kit_tasks_answer(const std::vector<std::string>& lines) {
+  std::string answer = std::string(TASKS) + std::to_string(lines.size()) + "\n";
+  for (const std::string& line : lines) answer += line + "\n";
+  return answer;
+}
+
+std::optional<std::vector<std::string>> kit_tasks_of(std::string_view answer) {
+  if (!answer.starts_with(TASKS)) return std::nullopt;
+  std::size_t at = TASKS.size();
+  std::size_t count = 0;
+  std::size_t digits = 0;
+  for (; at < answer.size() && answer[at] >= '0' && answer[at] <= '9' && digits < 4; ++at, ++digits)
+    count = count * 10 + static_cast<std::size_t>(answer[at] - '0');
+  if (digits == 0 || at >= answer.size() || answer[at] != '\n') return std::nullopt;
+  std::vector<std::string> lines;
+  for (++at; at < answer.size();) {
+    std::size_t end = answer.find('\n', at);
+    if (end == std::string_view::npos) return std::nullopt;  // the last line cut short
+    lines.emplace_back(answer.substr(at, end - at));
+    at = end + 1;
+  }
+  if (lines.size() != count) return std::nullopt;
+  return lines;
 }
 
 bool kit_query_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
@@ -175,7 +264,12 @@ bool kit_answer_is_installed(std::string_view answer) { return answer == KIT_ANS
 // deadline, however many there are.
 bool query_installed(std::uint8_t hotkey_scan_code, std::string_view program_name,
                      const char* kit_chain) {
-  if (kit_chain == nullptr) return false;
+  return find_installed(hotkey_scan_code, program_name, kit_chain).has_value();
+}
+
+std::optional<std::string> find_installed(std::uint8_t hotkey_scan_code,
+                                          std::string_view program_name, const char* kit_chain) {
+  if (kit_chain == nullptr) return std::nullopt;
   const std::string query = kit_name_query(hotkey_scan_code, program_name);
   const Clock::time_point deadline = Clock::now() + KIT_ANSWER_DEADLINE;
   std::vector<Peer> peers = peers_of(kit_chain);
@@ -194,17 +288,54 @@ bool query_installed(std::uint8_t hotkey_scan_code, std::string_view program_nam
       short events = events_for(peer);
       waiting[i] = {events != 0 ? peer.fd.get() : -1, events, 0};
     }
-    if (!open || now >= deadline) return false;
+    if (!open || now >= deadline) return std::nullopt;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     if (::poll(waiting.data(), waiting.size(), static_cast<int>(left.count())) <= 0) continue;
     for (std::size_t i = 0; i < peers.size(); ++i)
-      if (advance(peers[i], waiting[i].revents, query)) return true;
+      if (advance(peers[i], waiting[i].revents, query)) return peers[i].path;
   }
 }
 
 std::string extend_kit_chain(const std::string& socket_path, const char* kit_chain) {
   if (kit_chain == nullptr || kit_chain[0] == '\0') return socket_path;
   return socket_path + ":" + kit_chain;
+}
+
+// A blocking exchange with one socket, bounded by the deadline as a whole.
+std::optional<std::string> kit_exchange(const std::string& socket_path, std::string_view request,
+                                        std::chrono::milliseconds deadline_after) {
+  const Clock::time_point deadline = Clock::now() + deadline_after;
+  sockaddr_un address;
+  if (!fill_address(socket_path, address)) return std::nullopt;
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid() ||
+      ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      !kit_peer_is_same_user(fd.get()))
+    return std::nullopt;
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+  std::size_t sent = 0;
+  std::string answer;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd slot{fd.get(), static_cast<short>(sent < request.size() ? POLLOUT : POLLIN), 0};
+    if (::poll(&slot, 1, static_cast<int>(left.count())) <= 0) continue;
+    if (sent < request.size()) {
+      ssize_t count = ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (count <= 0) return std::nullopt;
+      sent += static_cast<std::size_t>(count);
+      continue;
+    }
+    char buffer[4096];
+    ssize_t count = ::recv(fd.get(), buffer, sizeof buffer, 0);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return answer;  // the copy closes once its answer is out
+    if (answer.size() + static_cast<std::size_t>(count) > KIT_EXCHANGE_ANSWER_LIMIT)
+      return std::nullopt;
+    answer.append(buffer, static_cast<std::size_t>(count));
+  }
 }
 
 }  // namespace velmo

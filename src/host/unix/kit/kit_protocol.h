@@ -4,7 +4,10 @@
 // only when it is the same program with the same hotkey, asked from its own
 // terminal.
 //
-// One request line goes in, one answer line comes out, and the connection ends.
+// One request line goes in, one answer comes out (one line, or for the list a
+// line that counts the lines after it), and the connection ends. Besides the
+// name query, the shell's velmo --add and --list send requests addressed the
+// same way (name and hotkey), which only the copy of the caller's terminal serves.
 #pragma once
 
 #include <sys/socket.h>
@@ -12,8 +15,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo {
 
@@ -29,6 +34,21 @@ inline constexpr std::chrono::milliseconds KIT_ANSWER_DEADLINE{500};
 bool query_installed(std::uint8_t hotkey_scan_code, std::string_view program_name,
                      const char* kit_chain);
 
+// The socket of the copy that answers the name query for this name and
+// hotkey, asked as query_installed asks; none when no copy does.
+std::optional<std::string> find_installed(std::uint8_t hotkey_scan_code,
+                                          std::string_view program_name, const char* kit_chain);
+
+// More than the longest list's answer (100 lines of 76 characters of up to
+// three bytes).
+inline constexpr std::size_t KIT_EXCHANGE_ANSWER_LIMIT = 64 * 1024;
+
+// One request to one copy's socket and its whole answer (read up to the
+// copy's closing), within the deadline; none when the socket is dead, another
+// user's, or the answer does not come in time.
+std::optional<std::string> kit_exchange(const std::string& socket_path, std::string_view request,
+                                        std::chrono::milliseconds deadline);
+
 // The chain with a new socket in front.
 std::string extend_kit_chain(const std::string& socket_path, const char* kit_chain);
 
@@ -36,6 +56,27 @@ std::string extend_kit_chain(const std::string& socket_path, const char* kit_cha
 std::string kit_name_query(std::uint8_t hotkey_scan_code, std::string_view program_name);
 inline constexpr std::string_view KIT_ANSWER_INSTALLED = "INSTALLED\n";
 inline constexpr std::string_view KIT_ANSWER_OTHER = "OTHER\n";
+
+// The shell's requests: a task's text (UTF-8, no line break) to add, and the list.
+std::string kit_add_request(std::uint8_t hotkey_scan_code, std::string_view program_name,
+                            std::string_view text);
+std::string kit_list_request(std::uint8_t hotkey_scan_code, std::string_view program_name);
+// The text of an add request addressed to this name and hotkey; none for any other line.
+std::optional<std::string_view> kit_add_text(std::string_view request,
+                                             std::uint8_t hotkey_scan_code,
+                                             std::string_view program_name);
+bool kit_list_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
+                      std::string_view program_name);
+
+// Why a copy did not do what the shell asked; each travels as "REFUSED WORD\n".
+enum class KitRefusal { LIST_FULL, POPUP_OPEN, CONTROL_IN_TEXT, NO_GLYPH, EMPTY_TEXT, NOT_LOADED };
+inline constexpr std::string_view KIT_ANSWER_ADDED = "ADDED\n";
+std::string kit_refusal_answer(KitRefusal why);
+std::optional<KitRefusal> kit_refusal_of(std::string_view answer);
+// The list's answer: "TASKS n\n" and n lines of UTF-8 text. Reading it gives
+// the lines (each without its "\n") only when the answer is whole.
+std::string kit_tasks_answer(const std::vector<std::string>& lines);
+std::optional<std::vector<std::string>> kit_tasks_of(std::string_view answer);
 
 // How each end reads the other's line: a copy claims only the query made for
 // its own name and hotkey, and only that exact answer counts as a yes.

@@ -8,11 +8,13 @@
 #include <cstdlib>
 
 #include "host/unix/kit/caller_terminal.h"
+#include "host/unix/kit/shell_requests.h"
 #include "host/unix/resident/crash_restore.h"
 #include "host/unix/resident/pty_session.h"
 #include "host/unix/resident/resident_host.h"
 #include "host/unix/resident/signals.h"
 #include "host/unix/resident/terminal_guard.h"
+#include "host/unix/system_clock.h"
 
 namespace velmo {
 
@@ -58,7 +60,13 @@ ResidencyEnd run_resident(VelmoState& state, const std::vector<std::string>& com
   if (raw.active()) remember_terminal_for_crash(STDIN_FILENO, STDOUT_FILENO, raw.original());
   ResidentHost host(state, std::move(session.master), session.child, listener,
                     settings.c_cc[VERASE], terminal, wait_mask);
+  // The shell's additions and listings are served between the host's own
+  // steps, on this thread, so they never meet a pop-up half way.
+  SystemClock clock;
+  ListRequests shell_requests(state, clock, [&host] { return host.popup_open(); });
+  listener.serve_shell_with(&shell_requests);
   ResidencyEnd end{host.run(), host.ending_signal()};
+  listener.serve_shell_with(nullptr);
   raw.restore();
   forget_terminal_for_crash();
   // Where the rescued list went belongs on the terminal the user is back at.

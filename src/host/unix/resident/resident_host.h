@@ -35,6 +35,7 @@ class ResidentHost final : public Kernel, private EventPump {
   int ending_signal() const { return end_signal_; }
   bool terminal_closed() const { return input_closed_ || relay_.terminal_closed(); }
   const RescueReport& rescue_report() const { return rescue_; }
+  bool popup_open() const { return popup_ != nullptr; }
 
   // Kernel
   void save_interrupted() override;

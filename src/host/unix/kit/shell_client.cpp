@@ -1,0 +1,91 @@
+#include "host/unix/kit/shell_client.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "console/cp437.h"
+#include "host/unix/kit/kit_protocol.h"
+#include "io/task_record.h"
+#include "resident/program_name.h"
+
+namespace velmo {
+
+namespace {
+
+// A copy answers at once, but may be busy relaying a burst of output.
+constexpr std::chrono::milliseconds SHELL_ANSWER_DEADLINE{2000};
+
+int fail(const char* message) {
+  std::fprintf(stderr, "velmo: %s\n", message);
+  return 1;
+}
+
+const char* refusal_message(KitRefusal why) {
+  switch (why) {
+    case KitRefusal::LIST_FULL: return "the list is full";
+    case KitRefusal::POPUP_OPEN: return "the list is popped up; close it first";
+    case KitRefusal::CONTROL_IN_TEXT: return "the text holds a control character";
+    case KitRefusal::NO_GLYPH: return "the text holds a character that the list cannot show";
+    case KitRefusal::EMPTY_TEXT: return "the text of the task is empty";
+    case KitRefusal::NOT_LOADED:
+      return "the list file is loaded at the first pop-up: pop the list up once first";
+  }
+  return "refused";
+}
+
+// The copy of this terminal, asked as the installed check asks, and its answer.
+std::optional<std::string> ask_resident(std::uint8_t hotkey, std::string_view request,
+                                        const char* kit_chain, int& status) {
+  status = 1;
+  std::optional<std::string> socket = find_installed(hotkey, PROGRAM_NAME, kit_chain);
+  if (!socket) {
+    fail("no velmo is resident in this terminal");
+    return std::nullopt;
+  }
+  std::optional<std::string> answer = kit_exchange(*socket, request, SHELL_ANSWER_DEADLINE);
+  if (!answer) {
+    fail("the resident velmo did not answer");
+    return std::nullopt;
+  }
+  if (std::optional<KitRefusal> why = kit_refusal_of(*answer)) {
+    fail(refusal_message(*why));
+    return std::nullopt;
+  }
+  status = 0;
+  return answer;
+}
+
+}  // namespace
+
+int add_from_shell(std::uint8_t hotkey, std::string_view utf8_text, const char* kit_chain) {
+  std::string text;
+  switch (utf8_to_cp437(utf8_text, DESCRIPTION_LENGTH, text)) {
+    case Cp437Conversion::CONVERTED: break;
+    case Cp437Conversion::CONTROL_CHARACTER: return fail(refusal_message(KitRefusal::CONTROL_IN_TEXT));
+    case Cp437Conversion::NO_GLYPH: return fail(refusal_message(KitRefusal::NO_GLYPH));
+  }
+  if (text.find_first_not_of(' ') == std::string::npos)
+    return fail(refusal_message(KitRefusal::EMPTY_TEXT));
+  // Cut to the field here already, so that the request stays one short line.
+  int status = 1;
+  std::optional<std::string> answer =
+      ask_resident(hotkey, kit_add_request(hotkey, PROGRAM_NAME, cp437_string_to_utf8(text)),
+                   kit_chain, status);
+  if (!answer) return status;
+  if (*answer != KIT_ANSWER_ADDED) return fail("the resident velmo did not answer");
+  return 0;
+}
+
+int list_from_shell(std::uint8_t hotkey, const char* kit_chain) {
+  int status = 1;
+  std::optional<std::string> answer =
+      ask_resident(hotkey, kit_list_request(hotkey, PROGRAM_NAME), kit_chain, status);
+  if (!answer) return status;
+  std::optional<std::vector<std::string>> lines = kit_tasks_of(*answer);
+  if (!lines) return fail("the resident velmo's answer was cut short");
+  for (const std::string& line : *lines) std::printf("%s\n", line.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace velmo
