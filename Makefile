@@ -75,5 +75,7 @@ soak: deps
 	cmake --build build-release -j $(JOBS) --target velmo_soak
 	./build-release/bench/velmo_soak --seconds $(SOAK_SECONDS)
 
+include src/host/dos/dos.mk
+
 clean:
-	rm -rf $(BUILD) build-release build-fuzz
+	rm -rf $(BUILD) build-release build-fuzz build-dos

@@ -1,0 +1,42 @@
+# VELMO.COM: the core's sources, unchanged, and src/host/dos, compiled for a
+# 386 in real mode. Included by the top Makefile; `make dos` builds it.
+DOS_PACKAGES := g++-multilib nasm
+DOS_BUILD    := build-dos
+DOS_CORE     := $(foreach d,console io resident editor commands startup,$(wildcard src/$(d)/*.cpp))
+DOS_HOST     := $(wildcard src/host/dos/*.cpp)
+DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_CORE) $(DOS_HOST)) \
+                $(DOS_BUILD)/obj/host/dos/entry.o
+
+# Real mode wants: no position independence (Debian's default), no library
+# calls the runtime does not have (memcpy would otherwise call itself), no
+# unwinding tables, and every function and datum in a section of its own so
+# that the linker keeps only what is reached.
+DOS_CXXFLAGS := -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
+                -Os -std=c++20 -fno-tree-loop-distribute-patterns -fno-builtin \
+                -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer \
+                -ffunction-sections -fdata-sections -DNDEBUG -Wall -Wextra -Isrc -MMD -MP
+
+.PHONY: dos dos-deps
+
+dos-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DOS_PACKAGES)"
+
+dos: dos-deps
+	@$(MAKE) --no-print-directory $(DOS_BUILD)/VELMO.COM
+
+$(DOS_BUILD)/obj/%.o: src/%.cpp
+	@mkdir -p $(dir $@)
+	g++ $(DOS_CXXFLAGS) -c $< -o $@
+
+$(DOS_BUILD)/obj/host/dos/entry.o: src/host/dos/entry.asm
+	@mkdir -p $(dir $@)
+	nasm -f elf32 -o $@ $<
+
+$(DOS_BUILD)/VELMO.elf: $(DOS_OBJECTS) src/host/dos/velmo.ld
+	ld -m elf_i386 --gc-sections --no-check-sections -T src/host/dos/velmo.ld -Map $(DOS_BUILD)/VELMO.map -o $@ $(DOS_OBJECTS)
+
+$(DOS_BUILD)/VELMO.COM: $(DOS_BUILD)/VELMO.elf
+	objcopy -O binary $< $@
+	@echo "VELMO.COM: $$(stat -c %s $@) bytes"
+
+-include $(DOS_OBJECTS:.o=.d)

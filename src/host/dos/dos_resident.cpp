@@ -1,0 +1,77 @@
+#include "host/dos/dos_resident.h"
+
+#include "commands/commands.h"
+#include "host/dos/dos_calls.h"
+#include "host/dos/dos_clock.h"
+
+namespace velmo {
+
+namespace {
+
+DosResident* the_resident = nullptr;
+
+constexpr int BREAK_VECTOR = 0x23;
+constexpr int CRITICAL_ERROR_VECTOR = 0x24;
+
+struct Vector {
+  std::uint16_t offset = 0, segment = 0;
+};
+
+// Reads and replaces a vector with interrupts off, so that no interrupt comes
+// through a half-written one.
+Vector exchange_vector(int number, Vector replacement) {
+  const auto at = static_cast<std::uint16_t>(number * 4);
+  asm volatile("cli");
+  const Vector old{far_peek(0, at), far_peek(0, static_cast<std::uint16_t>(at + 2))};
+  far_poke(0, at, replacement.offset);
+  far_poke(0, static_cast<std::uint16_t>(at + 2), replacement.segment);
+  asm volatile("sti");
+  return old;
+}
+
+Vector own_vector(void (*handler)()) {
+  return {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler)), velmo_code_segment()};
+}
+
+}  // namespace
+
+void set_resident(DosResident& resident) { the_resident = &resident; }
+
+// Device failures and Ctrl-Break belong to the pop-up while it runs: the
+// critical-error handler answers Fail and the pop-up's own box asks the user.
+void DosResident::run() {
+  DosClock clock;
+  Popup popup{state_, screen_, keys_, clock, *this, command_hooks()};
+  popup.files = &files_;
+  popup.printer = &printer_;
+  popup_ = &popup;
+  const Vector old_break = exchange_vector(BREAK_VECTOR, own_vector(velmo_break_handler));
+  const Vector old_critical =
+      exchange_vector(CRITICAL_ERROR_VECTOR, own_vector(velmo_critical_error_handler));
+  run_popup(popup);
+  exchange_vector(CRITICAL_ERROR_VECTOR, old_critical);
+  exchange_vector(BREAK_VECTOR, old_break);
+  popup_ = nullptr;
+}
+
+void DosResident::resume_interrupted() {
+  display_.show(screen_);
+  display_.restore_cursor();
+}
+
+void DosResident::resume_with_hotkey() {
+  velmo_pass_key_pending = 1;
+  resume_interrupted();
+}
+
+void DosResident::install_error_handler() {
+  if (popup_ != nullptr) ::velmo::install_error_handler(*popup_);
+}
+
+void DosResident::remove_error_handler() {
+  if (popup_ != nullptr) ::velmo::remove_error_handler(*popup_);
+}
+
+}  // namespace velmo
+
+extern "C" void velmo_popup_entry() { velmo::the_resident->run(); }

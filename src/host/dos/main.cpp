@@ -1,0 +1,135 @@
+// velmo for DOS: the start-up run. Reads the switches from the command tail,
+// shows the banner, and either reports the copy already resident or hooks the
+// keyboard interrupt and stays resident.
+#include <cstdint>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+#include "host/dos/dos_calls.h"
+#include "host/dos/dos_resident.h"
+#include "resident/program_name.h"
+#include "startup/startup.h"
+
+namespace velmo {
+
+namespace {
+
+DosResident resident;
+
+constexpr int NAME_LENGTH = sizeof PROGRAM_NAME - 1;
+
+// The name query's answer area lies right before the name: the resident
+// copy's data segment, then the flag that it makes non-zero.
+struct [[gnu::packed]] NameQueryArea {
+  std::uint16_t segment;
+  std::uint8_t flag;
+  char name[NAME_LENGTH];
+};
+
+constexpr NameQueryArea make_name_area() {
+  NameQueryArea area{0, 0, {}};
+  for (int i = 0; i < NAME_LENGTH; ++i) area.name[i] = PROGRAM_NAME[i];
+  return area;
+}
+
+void print_char(char c) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(c));
+  interrupt<0x10>(r);
+}
+
+// The start-up's texts are UTF-8; the screen shows code page 437.
+void print_text(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Sequence s = utf8_sequence(text);
+    const std::size_t length = s.length == 0 ? 1 : s.length;
+    int code = s.kind == Utf8Sequence::Kind::Valid ? unicode_to_cp437(s.code_point) : '?';
+    if (code < 0) code = '?';
+    if (code == '\n') print_char('\r');
+    print_char(static_cast<char>(code));
+    text.remove_prefix(length);
+  }
+}
+
+std::uint16_t data_segment() {
+  std::uint16_t segment;
+  asm volatile("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
+// The command tail in the program segment prefix, as one word for the splitter.
+void read_command_tail(char* tail, std::size_t room) {
+  const std::uint16_t length = far_peek(velmo_psp_segment, 0x80) & 0xFF;
+  std::size_t i = 0;
+  for (; i < length && i + 1 < room; ++i)
+    tail[i] = static_cast<char>(far_peek(velmo_psp_segment, static_cast<std::uint16_t>(0x81 + i)));
+  tail[i] = 0;
+}
+
+}  // namespace
+
+}  // namespace velmo
+
+extern "C" {
+velmo::NameQueryArea velmo_name_area = velmo::make_name_area();
+extern char velmo_image_end[];
+}
+
+namespace velmo {
+
+// Whether a copy with this name and hotkey answers the name query.
+bool query_installed(std::uint8_t hotkey) {
+  velmo_name_area.flag = 0;
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x0200 | hotkey);
+  r.bx = near_offset(velmo_name_area.name);
+  r.dx = NAME_LENGTH;
+  interrupt<0x16>(r);
+  return velmo_name_area.flag != 0;
+}
+
+[[noreturn]] void dos_fatal(const char* message) {
+  print_text("velmo: ");
+  print_text(message);
+  print_text("\n");
+  if (velmo_popup_active == 0) velmo_exit(1);
+  for (;;) asm volatile("sti\n\thlt");
+}
+
+}  // namespace velmo
+
+extern "C" void (*__init_array_start[])();
+extern "C" void (*__init_array_end[])();
+
+extern "C" void dos_main() {
+  using namespace velmo;
+  for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor)
+    (*constructor)();
+  static char tail[128];
+  read_command_tail(tail, sizeof tail);
+  const char* argv[] = {"VELMO", tail};
+  VelmoState& state = resident.state();
+  const StartupPlan plan = read_command_line(2, argv, state);
+  if (plan.action == StartupPlan::Action::ShowHelp) {
+    print_text(usage_text());
+    velmo_exit(0);
+  }
+  if (plan.action == StartupPlan::Action::ShowVersion) {
+    print_text(version_text());
+    velmo_exit(0);
+  }
+  print_text(plan.messages);
+  print_text(banner_head());
+  const std::uint8_t hotkey = state.settings.hotkey_scan_code;
+  const bool installed = query_installed(hotkey);
+  print_text(banner_tail(installed, hotkey));
+  if (installed) velmo_exit(0);
+
+  velmo_hotkey = hotkey;
+  set_resident(resident);
+  velmo_install_keyboard_hook();
+  const std::uint16_t data_paragraphs =
+      static_cast<std::uint16_t>((reinterpret_cast<std::uintptr_t>(velmo_image_end) + 15) / 16);
+  velmo_stay_resident(static_cast<std::uint16_t>(data_segment() - velmo_psp_segment + data_paragraphs));
+}
