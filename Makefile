@@ -1,10 +1,11 @@
 # Quick start: `make run` and `make test`. Both install the Debian packages the
 # project needs (when missing), configure build/ and build it.
 
-# clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) are for `make fuzz`.
+# clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) are for `make fuzz`;
+# g++-multilib and nasm build VELMO.COM, which the tests run in dosbox.
 PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less \
             ncurses-base ncurses-bin screen \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev g++-multilib nasm dosbox
 BUILD    := build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
