@@ -11,10 +11,12 @@ DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_CORE) $(DOS_HOST
 # calls the runtime does not have (memcpy would otherwise call itself), no
 # unwinding tables, and every function and datum in a section of its own so
 # that the linker keeps only what is reached.
+# The version is the project's, as CMakeLists.txt declares it.
+DOS_VERSION  := $(shell sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DOS_CXXFLAGS := -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
                 -Os -std=c++20 -fno-tree-loop-distribute-patterns -fno-builtin \
                 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer \
-                -ffunction-sections -fdata-sections -DNDEBUG -Wall -Wextra -Isrc -MMD -MP
+                -ffunction-sections -fdata-sections -DNDEBUG -DVELMO_VERSION='"$(DOS_VERSION)"' -Wall -Wextra -Isrc -MMD -MP
 
 .PHONY: dos dos-deps
 
