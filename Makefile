@@ -1,16 +1,26 @@
 # Quick start: `make run` and `make test`. Both install the Debian packages the
-# project needs (when missing), configure build/ and build it.
+# project needs (when missing), then configure and build what they run.
 
 # clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) are for `make fuzz`;
 # g++-multilib and nasm build VELMO.COM, which the tests run in dosbox.
 PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less \
             ncurses-base ncurses-bin screen \
             clang libclang-rt-14-dev g++-multilib nasm dosbox
+
+# Two builds, each in its own directory: build/ is make test's (Debug, under
+# AddressSanitizer and UndefinedBehaviorSanitizer, every test); build-run/ is
+# the program alone, optimised and without sanitizers, for make run, install
+# and deb.
 BUILD    := build
+PROGRAM_BUILD := build-run
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz soak clean
+PREFIX  ?= /usr/local
+DESTDIR ?=
+DEB_DIR ?= .
+
+.PHONY: all deps build program run test install uninstall deb bench fuzz soak clean
 
 all: build
 
@@ -35,11 +45,42 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/velmo
+$(PROGRAM_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_TESTS=OFF
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+program: deps $(PROGRAM_BUILD)/CMakeCache.txt
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target velmo
+
+run: program
+	$(PROGRAM_BUILD)/velmo
+
+# The packaging tests install and package the optimised program.
+test: build program
+	cd $(BUILD) && VELMO_PROGRAM_BUILD=$(abspath $(PROGRAM_BUILD)) \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The version is the program's own (velmo --version), read once it is built.
+VERSION = $(shell $(PROGRAM_BUILD)/velmo --version | cut -d' ' -f2)
+BINDIR  = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
+DOCDIR  = $(DESTDIR)$(PREFIX)/share/doc/velmo
+
+install: program
+	install -d $(BINDIR) $(MAN1DIR) $(DOCDIR)
+	install -m 755 -s $(PROGRAM_BUILD)/velmo $(BINDIR)/velmo
+	sed 's/@VERSION@/$(VERSION)/' doc/velmo.1 >$(MAN1DIR)/velmo.1
+	chmod 644 $(MAN1DIR)/velmo.1
+	install -m 644 README.md CHANGELOG.md $(DOCDIR)/
+
+uninstall:
+	rm -f $(BINDIR)/velmo $(MAN1DIR)/velmo.1 $(DOCDIR)/README.md $(DOCDIR)/CHANGELOG.md
+	if [ -d $(DOCDIR) ]; then rmdir $(DOCDIR); fi
+
+# velmo_VERSION_ARCH.deb in DEB_DIR, from an install into a scratch tree.
+deb: program
+	rm -rf $(PROGRAM_BUILD)/deb-root
+	$(MAKE) --no-print-directory install DESTDIR=$(abspath $(PROGRAM_BUILD))/deb-root PREFIX=/usr
+	packaging/make_deb.sh $(PROGRAM_BUILD)/deb-root $(DEB_DIR)
 
 bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_BENCH=ON
@@ -79,4 +120,4 @@ soak: deps
 include src/host/dos/dos.mk
 
 clean:
-	rm -rf $(BUILD) build-release build-fuzz build-dos
+	rm -rf $(BUILD) $(PROGRAM_BUILD) build-release build-fuzz build-dos

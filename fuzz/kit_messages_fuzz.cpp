@@ -4,17 +4,21 @@
 // for its own name and hotkey and no other one (the query is unambiguous also
 // for names with blanks or digits), a query is one line, the real program's
 // query fits the listener's read, and no line but the installed answer counts
-// as a yes.
+// as a yes. The same line is read as the shell's requests and answers too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/cp437.h"
 #include "host/unix/kit/kit_listener.h"
 #include "host/unix/kit/kit_protocol.h"
 #include "host/unix/resident/resident.h"
+#include "io/task_record.h"
 
 namespace {
 
@@ -42,6 +46,25 @@ void check_query(std::uint8_t hotkey, std::string_view name) {
   require(!kit_answer_is_installed(query));
 }
 
+// The shell's requests: an add request is read back only as the one line that
+// makes it, a list answer only when it is whole, and a task's text never keeps
+// a byte that a record must not hold.
+void check_shell_lines(std::uint8_t hotkey, std::string_view name, std::string_view line) {
+  if (std::optional<std::string_view> text = kit_add_text(line, hotkey, name)) {
+    require(text->find('\n') == std::string_view::npos);
+    require(kit_add_request(hotkey, name, *text) == line);
+  }
+  if (std::optional<std::vector<std::string>> lines = kit_tasks_of(line))
+    require(kit_tasks_answer(*lines) == line);
+  std::string cp437;
+  if (utf8_to_cp437(line, DESCRIPTION_LENGTH, cp437) == Cp437Conversion::CONVERTED) {
+    require(cp437.size() <= DESCRIPTION_LENGTH);
+    for (char c : cp437) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  } else {
+    require(cp437.empty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kit_query_is_mine(line, first_hotkey, first_name)) require(line == kit_name_query(first_hotkey, first_name));
   require(kit_answer_is_installed(line) == (line == KIT_ANSWER_INSTALLED));
   require(kit_answer_is_installed(KIT_ANSWER_INSTALLED) && !kit_answer_is_installed(KIT_ANSWER_OTHER));
+  check_shell_lines(first_hotkey, first_name, line);
   return 0;
 }

@@ -17,14 +17,6 @@ std::string message_text(const PtyHarness& h) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-std::string record(const std::string& date, const std::string& priority, std::string description,
-                   const std::string& time) {
-  description.resize(48, ' ');
-  std::string bytes = "\r\n";
-  for (const std::string& field : {date, priority, description, time, date}) (bytes += field) += '\0';
-  return bytes;
-}
-
 struct FilesSession : ::testing::Test {
   VelmoSession session;
   std::unique_ptr<PtyHarness> h;
@@ -62,8 +54,8 @@ TEST_F(FilesSession, SaveThenTheSameListAfterARestart) {
   h->send(SHIFT_F10);
   const std::string path = session.dir() / "THINGS.2DO";
   ASSERT_NO_FATAL_FAILURE(wait_for_file(path, 146));
-  EXPECT_EQ(read_file_bytes(path), record(today, "   ", "Buy milk", "00:00") +
-                                       record(today, "A1*", "Update Things-To-Do List", "00:15"));
+  EXPECT_EQ(read_file_bytes(path), list_record(today, "   ", "Buy milk", "00:00") +
+                                       list_record(today, "A1*", "Update Things-To-Do List", "00:15"));
   ASSERT_NO_FATAL_FAILURE(leave());  // saved: no question
   h->send("exit\r");
   ASSERT_TRUE(h->wait_exit().has_value());
@@ -134,7 +126,7 @@ TEST_F(FilesSession, ASaveOnAFullDiskKeepsTheOldList) {
   const SmallDisk disk(session.dir() / "disk", 64 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system takes root";
   session.dir().make_dir("disk/lists", 0755);
-  const std::string old = record("01/02", "A1 ", "Old task", "00:10");
+  const std::string old = list_record("01/02", "A1 ", "Old task", "00:10");
   const std::string list = session.dir().write_file("disk/lists/THINGS.2DO", old);
   disk.fill_with(disk.path() + "/filler");
   std::vector<std::string> args = bash_command();

@@ -1,6 +1,5 @@
 // velmo and the processes that ask it whether it is installed: peers that
 // stall, clients that trickle, and callers on another terminal.
-#include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,18 +29,6 @@ TEST(Peers, StalledPeersOnTheChainDelayTheBannerLessThanASecond) {
   ASSERT_TRUE(h.wait_for_text(BANNER_ALT_T)) << h.screen_dump();
   EXPECT_LT(Clock::now() - asked, 1s);
   EXPECT_TRUE(h.wait_for_text("STARTED")) << h.screen_dump();
-}
-
-// The resident copy's own socket, the one file in its runtime directory.
-std::string kit_socket(const VelmoSession& session) {
-  std::string directory = session.runtime_dir() + "/velmo";
-  std::string found;
-  if (DIR* listing = ::opendir(directory.c_str())) {
-    while (dirent* entry = ::readdir(listing))
-      if (std::string_view(entry->d_name).starts_with("kit-")) found = directory + "/" + entry->d_name;
-    ::closedir(listing);
-  }
-  return found;
 }
 
 // Clients that send a byte of their request now and then, for ever; each one

@@ -1,8 +1,9 @@
 // velmo --add and --list from the shell inside velmo: the task reaches the
 // pop-up, the listing and the saved file; every refusal leaves the list as it was.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 
 namespace velmo::testing {
 namespace {
-
-std::string record(const std::string& date, const std::string& priority, std::string description,
-                   const std::string& time) {
-  description.resize(48, ' ');
-  std::string bytes = "\r\n";
-  for (const std::string& field : {date, priority, description, time, date}) (bytes += field) += '\0';
-  return bytes;
-}
 
 // A task as --list prints it: columns 2 to 77 of its row, trailing blanks left out.
 std::string listed(const std::string& date, const std::string& priority,
@@ -85,9 +78,9 @@ TEST_F(ShellTasks, AddedTasksAreListedShownAndSaved) {
   const std::string path = session.dir() / "THINGS.2DO";
   ASSERT_TRUE(h->wait_for([&](const PtyHarness&) { return read_file_bytes(path).size() == 219; }))
       << h->screen_dump();
-  EXPECT_EQ(read_file_bytes(path), record(today, "   ", "Buy milk", "00:00") +
-                                       record(today, "   ", "Caf\x82 \xAB", "00:00") +
-                                       record(today, "A1*", "Update Things-To-Do List", "00:15"));
+  EXPECT_EQ(read_file_bytes(path), list_record(today, "   ", "Buy milk", "00:00") +
+                                       list_record(today, "   ", "Caf\x82 \xAB", "00:00") +
+                                       list_record(today, "A1*", "Update Things-To-Do List", "00:15"));
 }
 
 TEST_F(ShellTasks, RefusalsSayWhyAndChangeNothing) {
@@ -133,18 +126,6 @@ TEST_F(ShellTasks, RefusalsSayWhyAndChangeNothing) {
   EXPECT_EQ(full.find("one too many"), std::string::npos);
 }
 
-// The resident copy's own socket, the one file in its runtime directory.
-std::string kit_socket(const VelmoSession& session) {
-  std::string directory = session.runtime_dir() + "/velmo";
-  std::string found;
-  if (DIR* listing = ::opendir(directory.c_str())) {
-    while (dirent* entry = ::readdir(listing))
-      if (std::string_view(entry->d_name).starts_with("kit-")) found = directory + "/" + entry->d_name;
-    ::closedir(listing);
-  }
-  return found;
-}
-
 // The copy serves only its own terminal, as its installed check does: a
 // VELMO_KIT carried elsewhere reaches no list.
 TEST_F(ShellTasks, AnotherTerminalReachesNoList) {
@@ -164,6 +145,30 @@ TEST_F(ShellTasks, AnotherTerminalReachesNoList) {
     }
   }
   EXPECT_EQ(listing(), before);
+}
+
+// The line that the README and the manual page give for ~/.bashrc: velmo in
+// the first interactive shell, none in the shell inside it, and leaving that
+// shell closes the terminal.
+TEST(Bashrc, StartsVelmoOncePerTerminal) {
+  VelmoSession session;
+  const std::string bin = session.dir() / "bin";
+  std::filesystem::create_directory(bin);
+  std::filesystem::create_symlink(VELMO_BINARY, bin + "/velmo");
+  session.dir().write_file(".bashrc",
+             "PATH=$HOME/bin:$PATH\nPS1='$ '\n"
+             "[ -z \"$VELMO_KIT\" ] && [[ $- == *i* ]] && velmo && exit\n");
+  PtyOptions options = session.program_options({"bash", "-i"});
+  std::erase_if(options.environment, [](const auto& e) { return e.first == "SHELL"; });
+  options.environment.emplace_back("SHELL", "/bin/bash");
+  PtyHarness h(options);
+  ASSERT_TRUE(h.wait_for_text(BANNER_ALT_T)) << h.screen_dump();
+  ASSERT_TRUE(wait_for_prompt(h)) << h.screen_dump();
+  h.send("echo kit=${VELMO_KIT:+set}\r");
+  ASSERT_TRUE(h.wait_for_text("kit=set")) << h.screen_dump();
+  EXPECT_FALSE(h.screen_contains(BANNER_INSTALLED)) << h.screen_dump();
+  h.send("exit\r");
+  EXPECT_EQ(h.wait_exit(), 0) << h.screen_dump();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "velmo_session.h"
 
+#include <dirent.h>
+
 #include <ctime>
 
 namespace velmo::testing {
@@ -79,6 +81,25 @@ std::string today_month_day() {
   char text[8];
   std::strftime(text, sizeof text, "%m/%d", &local);
   return text;
+}
+
+std::string list_record(const std::string& date, const std::string& priority,
+                        std::string description, const std::string& time) {
+  description.resize(48, ' ');
+  std::string bytes = "\r\n";
+  for (const std::string& field : {date, priority, description, time, date}) (bytes += field) += '\0';
+  return bytes;
+}
+
+std::string kit_socket(const VelmoSession& session) {
+  std::string directory = session.runtime_dir() + "/velmo";
+  std::string found;
+  if (DIR* listing = ::opendir(directory.c_str())) {
+    while (dirent* entry = ::readdir(listing))
+      if (std::string_view(entry->d_name).starts_with("kit-")) found = directory + "/" + entry->d_name;
+    ::closedir(listing);
+  }
+  return found;
 }
 
 }  // namespace velmo::testing

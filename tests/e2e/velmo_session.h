@@ -87,4 +87,12 @@ bool wait_for_snapshot(const PtyHarness& h, const Snapshot& expected, Timeout ti
 // Today as the list writes it in a task: MM/DD.
 std::string today_month_day();
 
+// A list file's record of a task entered and due on `date`, the description
+// padded to its 48 characters.
+std::string list_record(const std::string& date, const std::string& priority,
+                        std::string description, const std::string& time);
+
+// The resident copy's own socket, the one file in its runtime directory.
+std::string kit_socket(const VelmoSession& session);
+
 }  // namespace velmo::testing
