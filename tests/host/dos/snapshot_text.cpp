@@ -1,26 +1,43 @@
-// Reads a text-page snapshot that SNAP.COM took in DOSBox (80x25 cells of
-// character and attribute) and checks that the given lines appear on it, in
-// order, each as a whole row with its trailing blanks left off. Prints the
-// page as UTF-8 when a line is missing, so that a failure shows what was there.
+// The host side of the DOSBox tests.
+//
+//   dos_snapshot_text SNAPSHOTS INDEX LINE...
+// checks that snapshot INDEX of a file of text-page snapshots (80x25 cells of
+// character and attribute, 4,000 bytes each, as SNAP.COM and DUMP.COM write
+// them) shows the lines as consecutive rows, trailing blanks left off; on a
+// mismatch it prints the page as UTF-8, so that a failure shows what was there.
+//
+//   dos_snapshot_text --first-list YEAR MONTH DAY
+// writes the list file that SAVE writes for the list of the first pop-up on
+// that day, as the terminal build's core makes it.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
+#include "editor/list_bytes.h"
+#include "editor/task_table.h"
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: dos_snapshot_text SNAPSHOT [LINE...]\n");
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string cells{std::istreambuf_iterator<char>(in), {}};
-  if (cells.size() != 4000) {
-    std::fprintf(stderr, "%s: %zu bytes, not a text page of 4000\n", argv[1], cells.size());
-    return 1;
-  }
+namespace {
+
+constexpr std::size_t PAGE_BYTES = 4000;
+
+int write_first_list(int year, int month, int day) {
+  auto e = std::make_unique<velmo::EditorState>();
+  e->current_year = year;
+  e->current_month = month;
+  e->current_day = day;
+  velmo::set_up_first_use(*e);
+  auto bytes = std::make_unique<velmo::ListBytes>();
+  velmo::list_file_bytes(*e, *bytes);
+  std::fwrite(bytes->bytes.data(), 1, static_cast<std::size_t>(bytes->size), stdout);
+  return 0;
+}
+
+std::vector<std::string> page_rows(const std::string& cells) {
   std::vector<std::string> rows;
   for (int row = 0; row < 25; ++row) {
     std::string text;
@@ -28,15 +45,37 @@ int main(int argc, char** argv) {
     text.erase(text.find_last_not_of(' ') + 1);
     rows.push_back(velmo::cp437_string_to_utf8(text));
   }
-  std::size_t next = 0;
-  for (int i = 2; i < argc; ++i) {
-    while (next < rows.size() && rows[next] != argv[i]) ++next;
-    if (next == rows.size()) {
-      std::fprintf(stderr, "%s: no row \"%s\" (after the ones before it); the page:\n", argv[1], argv[i]);
-      for (const std::string& row : rows) std::fprintf(stderr, "|%s\n", row.c_str());
-      return 1;
-    }
-    ++next;
+  return rows;
+}
+
+bool block_at(const std::vector<std::string>& rows, std::size_t first, char** lines, int count) {
+  if (first + count > rows.size()) return false;
+  for (int i = 0; i < count; ++i)
+    if (rows[first + i] != lines[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--first-list")
+    return write_first_list(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: dos_snapshot_text SNAPSHOTS INDEX LINE...\n"
+                         "       dos_snapshot_text --first-list YEAR MONTH DAY\n");
+    return 2;
   }
-  return 0;
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string all{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t index = std::strtoul(argv[2], nullptr, 10);
+  if (all.size() % PAGE_BYTES != 0 || (index + 1) * PAGE_BYTES > all.size()) {
+    std::fprintf(stderr, "%s: %zu bytes, no text page %zu in it\n", argv[1], all.size(), index);
+    return 1;
+  }
+  const std::vector<std::string> rows = page_rows(all.substr(index * PAGE_BYTES, PAGE_BYTES));
+  for (std::size_t first = 0; first < rows.size(); ++first)
+    if (block_at(rows, first, argv + 3, argc - 3)) return 0;
+  std::fprintf(stderr, "%s, page %zu: no rows \"%s\"... as given; the page:\n", argv[1], index, argv[3]);
+  for (const std::string& row : rows) std::fprintf(stderr, "|%s\n", row.c_str());
+  return 1;
 }

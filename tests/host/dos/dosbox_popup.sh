@@ -1,0 +1,49 @@
+#!/bin/sh
+# The pop-up in a headless DOSBox, on keys that KEYS.COM (resident behind
+# velmo) feeds to READ.COM, a program waiting for keys: the first screen over
+# the prompt and Esc putting the prompt back, SAVE (Shift-F10) writing the
+# list byte for byte as the terminal build does, a second copy on F1, and the
+# hotkey pressed in the list handed back to the program (READ shows it as @).
+# The date is pinned to 31 December 1999.
+# Usage: dosbox_popup.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER
+set -u
+SOURCE_DIR=$1 WORK=$2 checker=$3
+. "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
+
+ALT_T=0x1400 ESC=0x011B F1=0x3B00 SHIFT_F10=0x5D00 CTRL_Z=0x2C1A
+key_script $SNAPSHOT $ALT_T $SNAPSHOT $ESC $SNAPSHOT \
+  $ALT_T $SHIFT_F10 $ESC \
+  $F1 $SNAPSHOT $ESC \
+  $ALT_T $ALT_T $SNAPSHOT $CTRL_Z
+run_dosbox CLOCK.COM KEYS.COM VELMO.COM 'VELMO.COM I=59' cls READ.COM DUMP.COM
+
+snapshots="$drive/SNAPS.BIN"
+page() { dd if="$snapshots" bs=4000 skip=$1 count=1 2>/dev/null; }
+list_top() {
+  "$checker" "$snapshots" $1 \
+    '╔══════════════════════════════════════════════════════════════════════════════╗' \
+    '║ Things To Do VELMO              F R I D A Y                December 31, 1999 ║' \
+    '╠═══════╤══════════════════════════════════════════════════════════════╤═══════╣' \
+    "║ ENT'D │ PRI           T A S K   D E S C R I P T I O N          HH:MM │  DUE  ║" \
+    '╟───────┼──────────────────────────────────────────────────────────────┼───────╢' \
+    '║ 12/31 │ A1*  Update Things-To-Do List                          00:15 │ 12/31 ║' &&
+  "$checker" "$snapshots" $1 \
+    '║ F1=HELP  ║  THINGS.2DO     1 Tasks      Press F1 for Help.        ║ Esc=QUIT ║'
+}
+
+# 0: the prompt under READ; 1: the list over it; 2: after Esc, the prompt cell
+# for cell; 3: the second copy's list; 4: the hotkey handed back to READ.
+"$checker" "$snapshots" 0 '' 'C:\>READ.COM' || exit 1
+list_top 1 || exit 1
+page 0 > "$drive/BEFORE.BIN"
+page 2 > "$drive/AFTER.BIN"
+cmp "$drive/BEFORE.BIN" "$drive/AFTER.BIN" || { echo "Esc left another screen than the prompt's"; exit 1; }
+list_top 3 || exit 1
+"$checker" "$snapshots" 4 '' 'C:\>READ.COM' '@' || exit 1
+
+"$checker" --first-list 1999 12 31 > "$drive/EXPECTED.2DO" || exit 1
+if ! cmp "$drive/EXPECTED.2DO" "$drive/THINGS.2DO"; then
+  echo "THINGS.2DO is not the list as the terminal build writes it:"
+  od -c "$drive/THINGS.2DO"
+  exit 1
+fi
