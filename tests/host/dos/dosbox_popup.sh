@@ -4,7 +4,8 @@
 # the prompt and Esc putting the prompt back, SAVE (Shift-F10) writing the
 # list byte for byte as the terminal build does, a second copy on F1, and the
 # hotkey pressed in the list handed back to the program (READ shows it as @).
-# The date is pinned to 31 December 1999.
+# Then F= loading a list file and C= colouring it. The date is pinned to 31
+# December 1999.
 # Usage: dosbox_popup.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER
 set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3
@@ -47,3 +48,15 @@ if ! cmp "$drive/EXPECTED.2DO" "$drive/THINGS.2DO"; then
   od -c "$drive/THINGS.2DO"
   exit 1
 fi
+
+# F= loads a list file at the first pop-up, and C= colours the list.
+sed 's/Update Things-To-Do List/Water the plants at noon/' "$drive/EXPECTED.2DO" > "$drive/PLANTS.2DO"
+rm -f "$snapshots"
+key_script $ALT_T $SNAPSHOT $ESC $CTRL_Z
+run_dosbox CLOCK.COM KEYS.COM 'VELMO.COM F=PLANTS.2DO C=23' cls READ.COM DUMP.COM
+"$checker" "$snapshots" 0 \
+  '║ 12/31 │ A1*  Water the plants at noon                          00:15 │ 12/31 ║' || exit 1
+"$checker" "$snapshots" 0 \
+  '║ F1=HELP  ║  PLANTS.2DO     1 Tasks      Press F1 for Help.        ║ Esc=QUIT ║' || exit 1
+attribute=$(page 0 | od -An -tx1 -j1 -N1 | tr -d ' ')
+[ "$attribute" = 17 ] || { echo "C=23: the list's frame has attribute $attribute"; exit 1; }
