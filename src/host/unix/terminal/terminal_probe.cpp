@@ -1,0 +1,144 @@
+#include "host/unix/terminal/terminal_probe.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <vector>
+
+#include "host/unix/terminal/terminfo_entry.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr char ESC = '\x1b';
+constexpr std::size_t LONGEST_ANSWER = 64;
+
+std::vector<int> numbers(std::string_view text) {
+  std::vector<int> values;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string_view::npos) end = text.size();
+    int value = 0;
+    std::from_chars(text.data() + start, text.data() + end, value);
+    values.push_back(value);
+    start = end + 1;
+  }
+  return values;
+}
+
+bool is_parameter(char c) { return (c >= '0' && c <= '9') || c == ';' || c == '?' || c == '$'; }
+
+// The length of the CSI answer at the front (ESC [ parameters final), 0 when the
+// bytes are no such sequence, npos when it is cut short.
+std::size_t answer_length(std::string_view bytes) {
+  if (bytes.size() < 2) return bytes[0] == ESC ? std::string_view::npos : 0;
+  if (bytes[0] != ESC || bytes[1] != '[') return 0;
+  for (std::size_t k = 2; k < bytes.size() && k < LONGEST_ANSWER; ++k)
+    if (!is_parameter(bytes[k])) return k + 1;
+  return bytes.size() < LONGEST_ANSWER ? std::string_view::npos : 0;
+}
+
+}  // namespace
+
+void TerminalReportReader::feed(std::string_view bytes) {
+  pending_.append(bytes);
+  std::string_view rest = pending_;
+  while (!rest.empty()) {
+    const std::size_t esc = rest.find(ESC);
+    typed_.append(rest.substr(0, esc));
+    if (esc == std::string_view::npos) {
+      rest = {};
+      break;
+    }
+    rest.remove_prefix(esc);
+    const std::size_t length = answer_length(rest);
+    if (length == std::string_view::npos) break;  // the rest comes with the next read
+    if (length == 0 || !take_answer(rest.substr(0, length))) {
+      const std::size_t kept = length == 0 ? 1 : length;
+      typed_.append(rest.substr(0, kept));
+      rest.remove_prefix(kept);
+      continue;
+    }
+    rest.remove_prefix(length);
+  }
+  pending_.assign(rest);
+}
+
+void TerminalReportReader::finish() {
+  typed_.append(pending_);
+  pending_.clear();
+}
+
+bool TerminalReportReader::take_answer(std::string_view sequence) {
+  const char final_byte = sequence.back();
+  std::string_view body = sequence.substr(2, sequence.size() - 3);
+  if (final_byte == 'c' && body.starts_with('?')) {
+    report_.answered = true;
+    return true;
+  }
+  if (final_byte == 'y' && body.starts_with('?') && body.ends_with('$')) {
+    const std::vector<int> values = numbers(body.substr(1, body.size() - 2));
+    if (values.size() != 2 || (values[0] != 1049 && values[0] != 1047)) return false;
+    (values[0] == 1049 ? report_.alternate_screen_mode : report_.alternate_buffer_mode) =
+        values[1];
+    return true;
+  }
+  if (final_byte == 'R' && !report_.cursor_row && !body.starts_with('?')) {
+    const std::vector<int> values = numbers(body);
+    if (values.size() != 2 || values[0] < 1 || values[1] < 1) return false;
+    report_.cursor_row = values[0] - 1;
+    report_.cursor_column = values[1] - 1;
+    return true;
+  }
+  return false;
+}
+
+TerminalReport ask_terminal(int in, int out, int timeout_ms, std::string& typed) {
+  TerminalReportReader reader;
+  std::string_view queries = TERMINAL_QUERIES;
+  while (!queries.empty()) {
+    const ssize_t count = ::write(out, queries.data(), queries.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return {};
+    queries.remove_prefix(static_cast<std::size_t>(count));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!reader.report().answered) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{in, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char buffer[256];
+    const ssize_t count = ::read(in, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) break;
+    reader.feed({buffer, static_cast<std::size_t>(count)});
+  }
+  reader.finish();
+  typed = std::move(reader.typed());
+  return reader.report();
+}
+
+bool terminal_keeps_main_screen(const TerminalReport& report, const char* term,
+                                const char* screen_session, const char* tmux) {
+  auto is_there = [](std::optional<int> mode) { return mode && *mode >= 1 && *mode <= 3; };
+  if (is_there(report.alternate_screen_mode) || is_there(report.alternate_buffer_mode))
+    return true;
+  if (report.alternate_screen_mode == 4) return false;
+  const std::optional<TerminfoEntry> entry = TerminfoEntry::load(term);
+  if (!entry || !entry->string_capability(TERMINFO_ENTER_CA_MODE)) return false;
+  const bool in_gnu_screen = screen_session != nullptr && *screen_session != '\0' &&
+                             (tmux == nullptr || *tmux == '\0') && term != nullptr &&
+                             std::string_view(term).starts_with("screen");
+  return !in_gnu_screen;
+}
+
+}  // namespace velmo
