@@ -38,13 +38,18 @@ TEST(PtyHarness, ShowsTextColoursAndCursorAsATerminalWould) {
   EXPECT_NE(h.raw_output().find("\x1b[1;31mRED"), std::string::npos);
 }
 
-TEST(PtyHarness, NeverAnswersTheProgramsQueries) {
+TEST(PtyHarness, AnswersTheProgramsQueriesUnlessSilent) {
   // The program itself waits 0.3 s for a reply to a cursor-position and a
   // device-attributes query; a real terminal would have answered by then.
-  PtyHarness h(shell("stty raw -echo min 0 time 3; printf '\\033[6n\\033[c'; "
-                     "n=$(dd bs=64 count=1 2>/dev/null | wc -c); echo \"got=$n\"; sleep 30"));
-  ASSERT_TRUE(h.wait_for_text("got=")) << h.screen_dump();
-  EXPECT_TRUE(h.screen_contains("got=0")) << h.screen_dump();
+  for (const bool answers : {true, false}) {
+    PtyOptions options = shell("stty raw -echo min 0 time 3; printf '\\033[6n\\033[c'; "
+                               "dd bs=64 count=1 2>/dev/null | od -An -c | tr -d ' \\n'; "
+                               "echo \" end\"; sleep 30");
+    options.answer_queries = answers;
+    PtyHarness h(options);
+    ASSERT_TRUE(h.wait_for_text(" end")) << h.screen_dump();
+    EXPECT_EQ(h.screen_contains("033[1;1R033[?"), answers) << h.screen_dump();
+  }
 }
 
 TEST(PtyHarness, ResizeReachesTheProgramAndTheEmulator) {

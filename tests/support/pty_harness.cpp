@@ -195,7 +195,7 @@ PtyHarness::PtyHarness(PtyOptions options)
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, &PtyHarness::on_output, this);
     screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, options_.alternate_screen ? 1 : 0);
     callbacks_.settermprop = &PtyHarness::on_settermprop;
     callbacks_.sb_pushline = &PtyHarness::on_pushline;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -581,8 +581,22 @@ int PtyHarness::on_pushline(int, const VTermScreenCell*, void* user) {
 
 void PtyHarness::on_output(const char* bytes, std::size_t length, void* user) {
   auto* self = static_cast<PtyHarness*>(user);
-  if (self->probe_ != nullptr) self->probe_->append(bytes, length);
-  // Otherwise dropped: the harness never answers the program's queries.
+  if (self->probe_ != nullptr) {
+    self->probe_->append(bytes, length);
+    return;
+  }
+  if (!self->options_.answer_queries || self->master_ < 0) return;
+  const std::string_view reply(bytes, length);
+  // libvterm answers about its alternate screen whether or not its screen has one.
+  if (!self->options_.alternate_screen &&
+      (reply.starts_with("\x1b[?1049;") || reply.starts_with("\x1b[?1047;")))
+    return;
+  while (length > 0) {
+    const ssize_t count = ::write(self->master_, bytes, length);
+    if (count <= 0) return;
+    bytes += count;
+    length -= static_cast<std::size_t>(count);
+  }
 }
 
 PipedResult run_with_pipes(const PtyOptions& options, const std::string& input_file,

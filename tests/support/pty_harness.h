@@ -2,9 +2,9 @@
 // back through libvterm as a terminal window would show it.
 //
 // A background thread drains the master side as fast as the program writes, so
-// the program never blocks on output, and feeds each chunk to the emulator. The
-// harness itself never answers: whatever libvterm would reply to a query is
-// dropped, so the program sees a terminal that stays silent.
+// the program never blocks on output, and feeds each chunk to the emulator.
+// What libvterm replies to a query goes back to the program, as from a terminal
+// window, unless the options ask for a terminal that stays silent.
 //
 // Every wait takes a timeout and polls a condition; none returns early on a
 // guess. On destruction the program's process group is hung up, then killed.
@@ -98,6 +98,14 @@ struct PtyOptions {
   int rows = 25, columns = 80;
   // Off for throughput runs: bytes are only counted, never parsed or kept.
   bool emulate = true;
+  // Off: a terminal without an alternate screen (a vt100, GNU screen by default),
+  // where switching to it changes nothing.
+  bool alternate_screen = true;
+  // What libvterm replies to the program's queries (cursor position, device
+  // attributes, DECRQM) is written back, as a terminal window does; except that
+  // a terminal without an alternate screen does not answer DECRQM about it.
+  // Off: the terminal stays silent, and velmo waits for its answers in vain.
+  bool answer_queries = true;
   bool keep_output = true;
 };
 

@@ -137,7 +137,7 @@ void CommandScreen::feed(std::string_view bytes) {
   chunk_done_ = 0;
   tracker_.feed(bytes);
   std::string_view rest = bytes.substr(chunk_done_);
-  if (tracker_.modes().alternate_screen) {
+  if (main_emulated_ || tracker_.modes().alternate_screen) {
     write_emulator(rest);
   } else {
     remember_main(rest);
@@ -145,7 +145,15 @@ void CommandScreen::feed(std::string_view bytes) {
   chunk_ = {};
 }
 
+void CommandScreen::emulate_main_screen(Position cursor) {
+  main_emulated_ = true;
+  start_cursor_ = cursor;
+  main_tail_.clear();
+  start_emulator();
+}
+
 void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
+  if (main_emulated_) return;  // one screen, as on the terminal: nothing switches
   std::string_view part = chunk_.substr(chunk_done_, offset - chunk_done_);
   chunk_done_ = offset;
   if (on) {
@@ -198,12 +206,15 @@ void CommandScreen::write_last_character() const {
 
 void CommandScreen::remember_main(std::string_view bytes) {
   if (bytes.size() >= MAIN_TAIL_KEEP) {
+    main_tail_whole_ = main_tail_whole_ && main_tail_.empty() && bytes.size() == MAIN_TAIL_KEEP;
     main_tail_.assign(bytes.substr(bytes.size() - MAIN_TAIL_KEEP));
     return;
   }
   main_tail_.append(bytes);
-  if (main_tail_.size() > 2 * MAIN_TAIL_KEEP)
+  if (main_tail_.size() > 2 * MAIN_TAIL_KEEP) {
     main_tail_.erase(0, main_tail_.size() - MAIN_TAIL_KEEP);
+    main_tail_whole_ = false;
+  }
 }
 
 void CommandScreen::start_emulator() {
@@ -214,18 +225,25 @@ void CommandScreen::start_emulator() {
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_enable_altscreen(vterm_screen_, 1);
+  // A terminal without an alternate screen stays on its one screen.
+  vterm_screen_enable_altscreen(vterm_screen_, main_emulated_ ? 0 : 1);
   vterm_screen_reset(vterm_screen_, 1);
   // libvterm loops forever on a repeat (CSI b) that comes before any character
   // since its reset; a blank printed where the cursor stays gives it one (such
   // a repeat then repeats blanks, where a terminal would repeat nothing).
   vterm_input_write(vterm_, " \r", 2);
   strings_ = StringFilter{};
-  // Start the replay at a line boundary so that it does not begin inside a sequence.
+  // The main-screen output since velmo started goes on from where the cursor
+  // was then; a tail of it starts at a line boundary, so that it does not begin
+  // inside a sequence, wherever the cursor is.
   std::string_view tail = main_tail_;
-  std::size_t newline = tail.find('\n');
-  if (tail.size() > MAIN_TAIL_KEEP && newline != std::string_view::npos)
+  if (main_tail_whole_) {
+    const std::string home = "\x1b[" + std::to_string(start_cursor_.row + 1) + ";" +
+                             std::to_string(start_cursor_.column + 1) + "H";
+    vterm_input_write(vterm_, home.data(), home.size());
+  } else if (std::size_t newline = tail.find('\n'); newline != std::string_view::npos) {
     tail = tail.substr(newline + 1);
+  }
   write_emulator(tail);
 }
 

@@ -23,25 +23,36 @@ namespace velmo {
 
 class CommandScreen final : private OutputTracker::Listener {
  public:
+  struct Position {  // 0-based
+    int row = 0;
+    int column = 0;
+  };
+
   CommandScreen(int rows, int columns);
   ~CommandScreen() override;
   CommandScreen(const CommandScreen&) = delete;
   CommandScreen& operator=(const CommandScreen&) = delete;
+
+  // Where the terminal has no alternate screen of its own, the pop-up draws over
+  // the main screen, which then is emulated too, from velmo's start on, with the
+  // cursor where the terminal had it; called before the first output. What the
+  // terminal showed before then is not known here: those cells come back blank.
+  void emulate_main_screen(Position cursor);
+  bool emulates_main_screen() const { return main_emulated_; }
+  // Where the cursor was when velmo started, so that a program that switches to
+  // the alternate screen without moving the cursor draws where it really is.
+  void set_start_cursor(Position cursor) { start_cursor_ = cursor; }
 
   void feed(std::string_view bytes);
   void resize(int rows, int columns);
   const CommandModes& modes() const { return tracker_.modes(); }
   std::string_view open_sequence() const { return tracker_.open_sequence(); }
 
-  // Appends the bytes that paint the alternate screen as COMMAND has it now: every
+  // Appends the bytes that paint the emulated screen as COMMAND has it now: every
   // cell with its colours, then the cursor position and the pen.
   void append_alternate_redraw(std::string& out) const;
 
   // Where the emulated screen's cursor is, 0-based, on the whole screen.
-  struct Position {
-    int row = 0;
-    int column = 0;
-  };
   Position cursor_position() const;
 
   // The text of one row of the emulated alternate screen (for tests).
@@ -60,6 +71,9 @@ class CommandScreen final : private OutputTracker::Listener {
   int rows_;
   int columns_;
   std::string main_tail_;  // the most recent main-screen output, bounded
+  bool main_tail_whole_ = true;  // main_tail_ holds all the main-screen output so far
+  Position start_cursor_;
+  bool main_emulated_ = false;
   std::string_view chunk_;
   StringFilter strings_;         // what libvterm would show as text, unlike a terminal
   std::string filtered_;

@@ -105,7 +105,9 @@ void PopupTerminal::save_interrupted() {
   relay_.exclusive([&] {
     modes_at_open_ = relay_.screen().modes();
     open_at_open_ = relay_.screen().open_sequence();
-    own_alternate_screen_ = !modes_at_open_.alternate_screen;
+    // A terminal without an alternate screen gets the main screen repainted instead.
+    own_alternate_screen_ =
+        !modes_at_open_.alternate_screen && !relay_.screen().emulates_main_screen();
     relay_.output().keep_output();
     output_kept_ = true;
     std::string out = CANCEL_SEQUENCE;
@@ -133,9 +135,11 @@ void PopupTerminal::restore_interrupted() {
     const CommandModes& now = command.modes();
     std::string out = "\x1b[<u\x1b[0m";
     bool still_alternate = now.alternate_screen;
-    bool repaint = own_alternate_screen_ ? (cut && still_alternate) : still_alternate;
+    const bool one_screen = command.emulates_main_screen();
+    bool repaint = one_screen ||
+                   (own_alternate_screen_ ? (cut && still_alternate) : still_alternate);
     // a cut replay may have lost COMMAND's own switch back
-    bool leave_alternate = own_alternate_screen_ || (cut && !still_alternate);
+    bool leave_alternate = !one_screen && (own_alternate_screen_ || (cut && !still_alternate));
     // Leaving the alternate screen puts the cursor back, after the modes that move it.
     if (leave_alternate && !repaint) out += drawing_modes_back(cut ? now : modes_at_open_);
     if (leave_alternate) out += decset(1049, false);

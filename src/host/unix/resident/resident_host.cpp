@@ -27,7 +27,7 @@ const int TERMINAL_OUT = STDOUT_FILENO;
 
 ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
                            KitListener& listener, std::uint8_t erase_character,
-                           TerminalSize size, sigset_t wait_mask)
+                           TerminalSize size, sigset_t wait_mask, TerminalAtStart terminal)
     : state_(state),
       wait_mask_(wait_mask),
       listener_(listener),
@@ -37,6 +37,9 @@ ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
       files_([this] { return foreground_directory(relay_.master_fd()); }),
       printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {
   input_.learn_function_keys(std::getenv("TERM"));
+  input_.add_typed(terminal.typed);
+  if (terminal.keeps_main_screen) relay_.screen().set_start_cursor(terminal.cursor);
+  else relay_.screen().emulate_main_screen(terminal.cursor);
 }
 
 // ---------------------------------------------------------------- the loop

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "editor/popup.h"
 #include "host/unix/files/host_file_store.h"
@@ -22,10 +23,18 @@
 
 namespace velmo {
 
+// What the outer terminal said of itself when velmo started.
+struct TerminalAtStart {
+  bool keeps_main_screen = true;  // it has an alternate screen for the pop-up
+  CommandScreen::Position cursor;
+  std::string typed;  // keys typed while it was asked
+};
+
 class ResidentHost final : public Kernel, private EventPump {
  public:
   ResidentHost(VelmoState& state, UniqueFd master, pid_t child, KitListener& listener,
-               std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask);
+               std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask,
+               TerminalAtStart terminal = {});
 
   // Relays until COMMAND has ended, the outer terminal has gone or a signal
   // ends velmo; then rescues unsaved changes, gives the terminal its modes

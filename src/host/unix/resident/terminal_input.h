@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "host/unix/terminal/key_decoder.h"
@@ -24,6 +25,8 @@ class TerminalInput {
   // The forms of F11-F20 that the terminal's terminfo entry (term) gives.
   void learn_function_keys(const char* term);
 
+  // Keys that arrived before, to go first.
+  void add_typed(std::string_view bytes) { input_.append(bytes); }
   // Takes what the terminal has for reading; false once it has closed.
   bool read(int fd);
   // Milliseconds until the unfinished sequence at the front is taken as it

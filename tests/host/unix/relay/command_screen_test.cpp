@@ -92,6 +92,46 @@ TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
   EXPECT_EQ(trimmed(screen.alternate_row_text(2)), "  X");
 }
 
+// The banner and whatever was on the terminal before velmo are above the cursor
+// at the start; COMMAND's output goes on from there.
+TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
+  CommandScreen screen(8, 20);
+  screen.set_start_cursor({4, 0});
+  screen.feed("$ ");
+  screen.feed("\x1b[?1049h" "Menu: 1) a\r\nchoice? ");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(4)), "  Menu: 1) a");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(5)), "choice?");
+  EXPECT_EQ(screen.cursor_position().row, 5);
+  EXPECT_EQ(screen.cursor_position().column, 8);
+
+  // once the start has scrolled out of what is kept, the tail is all there is
+  CommandScreen flooded(8, 20);
+  flooded.set_start_cursor({4, 0});
+  for (int k = 0; k < 10000; ++k) flooded.feed("line " + std::to_string(k) + "\r\n");
+  flooded.feed("\x1b[?1049hX");
+  EXPECT_EQ(flooded.cursor_position().row, 7);
+}
+
+// Without an alternate screen on the terminal there is one screen, from the start.
+TEST(CommandScreen, EmulatesTheMainScreenWhereTheTerminalHasOnlyThat) {
+  const std::string output =
+      "\x1b[1;32mgreen\x1b[0m\r\nplain\r\n\x1b[?1049hdrawn over\x1b(0qq\x1b(B end";
+  CommandScreen screen(6, 30);
+  screen.emulate_main_screen({2, 0});
+  EXPECT_TRUE(screen.emulates_main_screen());
+  screen.feed(output);
+
+  Terminal repainted(6, 30);
+  std::string redraw;
+  screen.append_alternate_redraw(redraw);
+  repainted.write(redraw);
+  EXPECT_EQ(repainted.row(2), "green");
+  EXPECT_EQ(repainted.row(3), "plain");
+  EXPECT_EQ(repainted.row(4), "drawn over\u2500\u2500 end");
+  EXPECT_TRUE(repainted.cell(2, 0).attrs.bold);
+  EXPECT_EQ(repainted.cursor().row, 4);
+}
+
 TEST(CommandScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
   CommandScreen screen(5, 20);
   screen.feed("main\x1b[?1049h\x1b[Halt\x1b[?1049lmain again");
