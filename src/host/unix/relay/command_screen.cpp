@@ -133,6 +133,10 @@ CommandScreen::~CommandScreen() {
 }
 
 void CommandScreen::feed(std::string_view bytes) {
+  if (!settled_ && start_output_whole_) {
+    if (start_output_.size() + bytes.size() <= MAIN_TAIL_KEEP) start_output_.append(bytes);
+    else start_output_whole_ = false;
+  }
   chunk_ = bytes;
   chunk_done_ = 0;
   tracker_.feed(bytes);
@@ -145,11 +149,16 @@ void CommandScreen::feed(std::string_view bytes) {
   chunk_ = {};
 }
 
-void CommandScreen::emulate_main_screen(Position cursor) {
-  main_emulated_ = true;
-  start_cursor_ = cursor;
-  main_tail_.clear();
-  start_emulator();
+void CommandScreen::settle_terminal(bool keeps_main_screen, Position start_cursor) {
+  if (settled_) return;
+  settled_ = true;
+  start_cursor_ = start_cursor;
+  if (!keeps_main_screen) {
+    main_emulated_ = true;
+    start_emulator();
+  }
+  start_output_.clear();
+  start_output_.shrink_to_fit();
 }
 
 void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
@@ -233,18 +242,24 @@ void CommandScreen::start_emulator() {
   // a repeat then repeats blanks, where a terminal would repeat nothing).
   vterm_input_write(vterm_, " \r", 2);
   strings_ = StringFilter{};
-  // The main-screen output since velmo started goes on from where the cursor
-  // was then; a tail of it starts at a line boundary, so that it does not begin
-  // inside a sequence, wherever the cursor is.
-  std::string_view tail = main_tail_;
-  if (main_tail_whole_) {
+  // One screen has seen all the output (both screens' on a terminal with one);
+  // the alternate screen starts from the main screen's.
+  if (main_emulated_ && start_output_whole_) replay_into_emulator(start_output_, true);
+  else replay_into_emulator(main_tail_, main_tail_whole_);
+}
+
+// Output since velmo started goes on from where the cursor was then; a tail of
+// it starts at a line boundary, so that it does not begin inside a sequence,
+// wherever the cursor is.
+void CommandScreen::replay_into_emulator(std::string_view output, bool from_start) {
+  if (from_start) {
     const std::string home = "\x1b[" + std::to_string(start_cursor_.row + 1) + ";" +
                              std::to_string(start_cursor_.column + 1) + "H";
     vterm_input_write(vterm_, home.data(), home.size());
-  } else if (std::size_t newline = tail.find('\n'); newline != std::string_view::npos) {
-    tail = tail.substr(newline + 1);
+  } else if (std::size_t newline = output.find('\n'); newline != std::string_view::npos) {
+    output = output.substr(newline + 1);
   }
-  write_emulator(tail);
+  write_emulator(output);
 }
 
 void CommandScreen::resize(int rows, int columns) {

@@ -33,15 +33,15 @@ class CommandScreen final : private OutputTracker::Listener {
   CommandScreen(const CommandScreen&) = delete;
   CommandScreen& operator=(const CommandScreen&) = delete;
 
-  // Where the terminal has no alternate screen of its own, the pop-up draws over
-  // the main screen, which then is emulated too, from velmo's start on, with the
-  // cursor where the terminal had it; called before the first output. What the
-  // terminal showed before then is not known here: those cells come back blank.
-  void emulate_main_screen(Position cursor);
+  // Once the terminal has told what it is, soon after velmo's start: where the
+  // cursor was at the start, so that a program that switches to the alternate
+  // screen without moving the cursor draws where it really is; and whether the
+  // terminal has an alternate screen of its own. Where it has none, the pop-up
+  // draws over the main screen, which from then on is emulated too, from the
+  // output since the start (all of it, up to a bound). What the terminal showed
+  // before velmo is not known here: those cells come back blank.
+  void settle_terminal(bool keeps_main_screen, Position start_cursor);
   bool emulates_main_screen() const { return main_emulated_; }
-  // Where the cursor was when velmo started, so that a program that switches to
-  // the alternate screen without moving the cursor draws where it really is.
-  void set_start_cursor(Position cursor) { start_cursor_ = cursor; }
 
   void feed(std::string_view bytes);
   void resize(int rows, int columns);
@@ -62,6 +62,7 @@ class CommandScreen final : private OutputTracker::Listener {
   void alternate_screen_changed(bool on, std::size_t offset) override;
   void remember_main(std::string_view bytes);
   void start_emulator();
+  void replay_into_emulator(std::string_view output, bool from_start);
   void write_emulator(std::string_view bytes);
   void write_last_character() const;
 
@@ -74,6 +75,9 @@ class CommandScreen final : private OutputTracker::Listener {
   bool main_tail_whole_ = true;  // main_tail_ holds all the main-screen output so far
   Position start_cursor_;
   bool main_emulated_ = false;
+  bool settled_ = false;
+  std::string start_output_;  // all output until settled, up to MAIN_TAIL_KEEP
+  bool start_output_whole_ = true;
   std::string_view chunk_;
   StringFilter strings_;         // what libvterm would show as text, unlike a terminal
   std::string filtered_;

@@ -15,10 +15,16 @@
 #include "host/unix/resident/foreground_directory.h"
 #include "host/unix/resident/signals.h"
 #include "host/unix/system_clock.h"
+#include "host/unix/terminal/terminal_probe.h"
 
 namespace velmo {
 
 namespace {
+
+// A terminal answers at once, or across a slow line within this. Until then its
+// answers are taken out of its input, and the emulated screen keeps the output
+// it will need to start from velmo's start, whatever the answers say.
+constexpr int TERMINAL_ANSWER_WAIT_MS = 300;
 
 const int TERMINAL_IN = STDIN_FILENO;
 const int TERMINAL_OUT = STDOUT_FILENO;
@@ -27,7 +33,7 @@ const int TERMINAL_OUT = STDOUT_FILENO;
 
 ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
                            KitListener& listener, std::uint8_t erase_character,
-                           TerminalSize size, sigset_t wait_mask, TerminalAtStart terminal)
+                           TerminalSize size, sigset_t wait_mask)
     : state_(state),
       wait_mask_(wait_mask),
       listener_(listener),
@@ -37,9 +43,21 @@ ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
       files_([this] { return foreground_directory(relay_.master_fd()); }),
       printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {
   input_.learn_function_keys(std::getenv("TERM"));
-  input_.add_typed(terminal.typed);
-  if (terminal.keeps_main_screen) relay_.screen().set_start_cursor(terminal.cursor);
-  else relay_.screen().emulate_main_screen(terminal.cursor);
+  // The answers come back among the keys; COMMAND's output is relayed meanwhile.
+  relay_.write_terminal(TERMINAL_QUERIES);
+  input_.await_terminal_report(TERMINAL_ANSWER_WAIT_MS);
+}
+
+// What the terminal has said of itself settles how its screen is put back; a
+// pop-up that comes first settles it with what is known by then.
+void ResidentHost::settle_terminal(bool now) {
+  const std::optional<TerminalReport> report = input_.take_terminal_report(now);
+  if (!report) return;
+  const bool keeps_main_screen = terminal_keeps_main_screen(
+      *report, std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"));
+  const CommandScreen::Position start{report->cursor_row.value_or(0),
+                                      report->cursor_column.value_or(0)};
+  relay_.exclusive([&] { relay_.screen().settle_terminal(keeps_main_screen, start); });
 }
 
 // ---------------------------------------------------------------- the loop
@@ -79,8 +97,8 @@ void ResidentHost::pump(int timeout_ms) {
   // The queries being served share the wait, each at its own pace.
   KitPollSlots queries(fds + 4, KIT_MAX_CONNECTIONS);
   listener_.fill_poll(queries);
-  int query_timeout = listener_.timeout_ms();
-  if (query_timeout >= 0 && (timeout_ms < 0 || query_timeout < timeout_ms)) timeout_ms = query_timeout;
+  for (int other : {listener_.timeout_ms(), input_.report_timeout_ms()})
+    if (other >= 0 && (timeout_ms < 0 || other < timeout_ms)) timeout_ms = other;
 
   timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   int ready = ::ppoll(fds, std::size(fds), timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
@@ -88,6 +106,7 @@ void ResidentHost::pump(int timeout_ms) {
   if (ready <= 0) {
     for (pollfd& slot : queries) slot.revents = 0;
     listener_.serve(0, queries);  // still drops the queries past their deadline
+    settle_terminal(false);
     return;
   }
   if (fds[3].revents & POLLIN) relay_.handle_wake();
@@ -96,6 +115,7 @@ void ResidentHost::pump(int timeout_ms) {
     if (!input_.read(TERMINAL_IN)) input_closed_ = true;
   }
   listener_.serve(fds[2].revents, queries);
+  settle_terminal(false);
 }
 
 void ResidentHost::handle_signals() {
@@ -123,6 +143,7 @@ void ResidentHost::relay_input() {
 // ---------------------------------------------------------------- the pop-up
 
 void ResidentHost::open_popup() {
+  settle_terminal(true);
   note_popup_shown(true);
   input_.popup_started();
   SystemClock clock;

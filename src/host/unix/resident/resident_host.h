@@ -23,18 +23,10 @@
 
 namespace velmo {
 
-// What the outer terminal said of itself when velmo started.
-struct TerminalAtStart {
-  bool keeps_main_screen = true;  // it has an alternate screen for the pop-up
-  CommandScreen::Position cursor;
-  std::string typed;  // keys typed while it was asked
-};
-
 class ResidentHost final : public Kernel, private EventPump {
  public:
   ResidentHost(VelmoState& state, UniqueFd master, pid_t child, KitListener& listener,
-               std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask,
-               TerminalAtStart terminal = {});
+               std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask);
 
   // Relays until COMMAND has ended, the outer terminal has gone or a signal
   // ends velmo; then rescues unsaved changes, gives the terminal its modes
@@ -61,6 +53,7 @@ class ResidentHost final : public Kernel, private EventPump {
   void handle_signals();
   void resize_from_terminal();
   void relay_input();
+  void settle_terminal(bool now);
   void open_popup();
   void end_residency();
 

@@ -22,11 +22,39 @@ bool TerminalInput::read(int fd) {
   char buffer[4096];
   ssize_t count = ::read(fd, buffer, sizeof buffer);
   if (count > 0) {
-    input_.append(buffer, static_cast<std::size_t>(count));
+    if (awaiting_report_) {
+      report_reader_.feed({buffer, static_cast<std::size_t>(count)});
+      input_.append(report_reader_.typed());
+      report_reader_.typed().clear();
+    } else {
+      input_.append(buffer, static_cast<std::size_t>(count));
+    }
     partial_ = false;
     return true;
   }
   return count < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+void TerminalInput::await_terminal_report(int timeout_ms) {
+  awaiting_report_ = true;
+  report_deadline_ = Clock::now() + std::chrono::milliseconds(timeout_ms);
+}
+
+int TerminalInput::report_timeout_ms() const {
+  if (!awaiting_report_) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(report_deadline_ - Clock::now());
+  return std::max<int>(0, static_cast<int>(left.count()) + 1);
+}
+
+std::optional<TerminalReport> TerminalInput::take_terminal_report(bool now) {
+  if (!awaiting_report_) return std::nullopt;
+  if (!now && !report_reader_.report().answered && Clock::now() < report_deadline_)
+    return std::nullopt;
+  awaiting_report_ = false;
+  report_reader_.finish();  // what was held back as the start of an answer was typed
+  input_.append(report_reader_.typed());
+  report_reader_.typed().clear();
+  return report_reader_.report();
 }
 
 int TerminalInput::timeout_ms() const {

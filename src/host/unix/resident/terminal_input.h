@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/keyboard.h"
 #include "host/unix/terminal/key_decoder.h"
+#include "host/unix/terminal/terminal_probe.h"
 
 namespace velmo {
 
@@ -25,8 +27,14 @@ class TerminalInput {
   // The forms of F11-F20 that the terminal's terminfo entry (term) gives.
   void learn_function_keys(const char* term);
 
-  // Keys that arrived before, to go first.
-  void add_typed(std::string_view bytes) { input_.append(bytes); }
+  // The terminal's answers to velmo's questions (TERMINAL_QUERIES, just sent) are
+  // taken out of the input until all have come or timeout_ms has passed.
+  void await_terminal_report(int timeout_ms);
+  // Milliseconds until that wait is over (0: now); -1 when nothing is awaited.
+  int report_timeout_ms() const;
+  // What the terminal said, once: when all has come, when the wait is over, or
+  // at once with `now`; nothing before, and nothing after the once.
+  std::optional<TerminalReport> take_terminal_report(bool now);
   // Takes what the terminal has for reading; false once it has closed.
   bool read(int fd);
   // Milliseconds until the unfinished sequence at the front is taken as it
@@ -52,6 +60,9 @@ class TerminalInput {
   bool decode_front(KeyDecoder& decoder, DecodeResult& result, std::size_t& length);
 
   std::string input_;  // terminal bytes not yet relayed or taken as keys
+  bool awaiting_report_ = false;
+  Clock::time_point report_deadline_{};
+  TerminalReportReader report_reader_;
   KeyDecoder relay_decoder_;
   KeyDecoder popup_decoder_;
   bool partial_ = false;  // the front is an unfinished sequence, waited for since partial_since_

@@ -1,11 +1,6 @@
 #include "host/unix/terminal/terminal_probe.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <vector>
 
 #include "host/unix/terminal/terminfo_entry.h"
@@ -96,35 +91,6 @@ bool TerminalReportReader::take_answer(std::string_view sequence) {
     return true;
   }
   return false;
-}
-
-TerminalReport ask_terminal(int in, int out, int timeout_ms, std::string& typed) {
-  TerminalReportReader reader;
-  std::string_view queries = TERMINAL_QUERIES;
-  while (!queries.empty()) {
-    const ssize_t count = ::write(out, queries.data(), queries.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return {};
-    queries.remove_prefix(static_cast<std::size_t>(count));
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!reader.report().answered) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd ready{in, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    char buffer[256];
-    const ssize_t count = ::read(in, buffer, sizeof buffer);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) break;
-    reader.feed({buffer, static_cast<std::size_t>(count)});
-  }
-  reader.finish();
-  typed = std::move(reader.typed());
-  return reader.report();
 }
 
 bool terminal_keeps_main_screen(const TerminalReport& report, const char* term,

@@ -24,7 +24,7 @@ struct TerminalReport {
 inline constexpr std::string_view TERMINAL_QUERIES = "\x1b[?1049$p\x1b[?1047$p\x1b[6n\x1b[c";
 
 // Takes the answers out of the terminal's input; whatever else arrives (keys typed
-// meanwhile) is kept in order for COMMAND.
+// meanwhile) is kept in order.
 class TerminalReportReader {
  public:
   void feed(std::string_view bytes);
@@ -40,10 +40,6 @@ class TerminalReportReader {
   std::string pending_;  // an answer cut between reads
   std::string typed_;
 };
-
-// Asks the terminal on out and reads in for at most timeout_ms, or until it has
-// answered; in is in raw mode.
-TerminalReport ask_terminal(int in, int out, int timeout_ms, std::string& typed);
 
 // Whether drawing on the alternate screen leaves the main screen to the terminal:
 // yes where the terminal says either mode is there, no where it says 1049 is

@@ -96,8 +96,8 @@ TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
 // at the start; COMMAND's output goes on from there.
 TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
   CommandScreen screen(8, 20);
-  screen.set_start_cursor({4, 0});
   screen.feed("$ ");
+  screen.settle_terminal(true, {4, 0});  // the answer comes after the first output
   screen.feed("\x1b[?1049h" "Menu: 1) a\r\nchoice? ");
   EXPECT_EQ(trimmed(screen.alternate_row_text(4)), "  Menu: 1) a");
   EXPECT_EQ(trimmed(screen.alternate_row_text(5)), "choice?");
@@ -106,7 +106,7 @@ TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
 
   // once the start has scrolled out of what is kept, the tail is all there is
   CommandScreen flooded(8, 20);
-  flooded.set_start_cursor({4, 0});
+  flooded.settle_terminal(true, {4, 0});
   for (int k = 0; k < 10000; ++k) flooded.feed("line " + std::to_string(k) + "\r\n");
   flooded.feed("\x1b[?1049hX");
   EXPECT_EQ(flooded.cursor_position().row, 7);
@@ -117,9 +117,13 @@ TEST(CommandScreen, EmulatesTheMainScreenWhereTheTerminalHasOnlyThat) {
   const std::string output =
       "\x1b[1;32mgreen\x1b[0m\r\nplain\r\n\x1b[?1049hdrawn over\x1b(0qq\x1b(B end";
   CommandScreen screen(6, 30);
-  screen.emulate_main_screen({2, 0});
+  // what came before the terminal had answered counts as well
+  const std::size_t answered_at = output.find("plain");
+  screen.feed(output.substr(0, answered_at));
+  EXPECT_FALSE(screen.emulates_main_screen());
+  screen.settle_terminal(false, {2, 0});
   EXPECT_TRUE(screen.emulates_main_screen());
-  screen.feed(output);
+  screen.feed(output.substr(answered_at));
 
   Terminal repainted(6, 30);
   std::string redraw;
