@@ -1,6 +1,7 @@
 // Calls into DOS and the BIOS, and memory outside the program's own segment.
 // The program runs with DS = ES = SS: a call that takes a buffer takes it there.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace velmo {
@@ -47,6 +48,10 @@ inline void far_poke(std::uint16_t segment, std::uint16_t offset, std::uint16_t 
                : "r"(segment), "r"(value), "r"(static_cast<std::uint32_t>(offset))
                : "memory");
 }
+
+// Where operator new takes its memory from now on; what the old arena held
+// must not be used or given back any more.
+void use_heap(unsigned char* memory, std::size_t bytes);
 
 // Ends the program with a message: at start-up back to DOS, during a pop-up
 // (where no way back is safe any more) the machine stops.

@@ -17,6 +17,12 @@ namespace {
 
 DosResident resident;
 
+// The pop-up's heap; the start-up run borrows the bottom of the stack, which
+// it never reaches, for the larger texts it builds.
+constexpr std::size_t POPUP_HEAP_BYTES = 3 * 1024;
+constexpr std::size_t START_UP_HEAP_BYTES = 8 * 1024;
+unsigned char popup_heap[POPUP_HEAP_BYTES];
+
 constexpr int NAME_LENGTH = sizeof PROGRAM_NAME - 1;
 
 // The name query's answer area lies right before the name: the resident
@@ -74,6 +80,7 @@ void read_command_tail(char* tail, std::size_t room) {
 extern "C" {
 velmo::NameQueryArea velmo_name_area = velmo::make_name_area();
 extern char velmo_image_end[];
+extern unsigned char velmo_stack_bottom[];
 }
 
 namespace velmo {
@@ -104,6 +111,7 @@ extern "C" void (*__init_array_end[])();
 
 extern "C" void dos_main() {
   using namespace velmo;
+  use_heap(velmo_stack_bottom, START_UP_HEAP_BYTES);
   for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();
   static char tail[128];
@@ -126,6 +134,7 @@ extern "C" void dos_main() {
   print_text(banner_tail(installed, hotkey));
   if (installed) velmo_exit(0);
 
+  use_heap(popup_heap, sizeof popup_heap);
   velmo_hotkey = hotkey;
   set_resident(resident);
   velmo_install_keyboard_hook();

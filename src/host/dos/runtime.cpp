@@ -147,32 +147,29 @@ void* __dso_handle = nullptr;
 }  // extern "C"
 
 // ------------------------------------------------------------------ the heap
-// First fit over one static arena: the core's strings are few and short-lived
-// (a file name, a directory entry), and each pop-up gives back all it took.
+// First fit over one arena at a time: the core's strings are few and
+// short-lived (a file name, a directory entry), and each pop-up gives back all
+// it took. The start-up run, whose texts (--help) are larger, has an arena of
+// its own, given up when the program stays resident.
 namespace {
 
-constexpr std::size_t HEAP_BYTES = 3 * 1024;
 struct Block {
   std::uint16_t size;  // bytes after this header
   std::uint16_t free;
 };
-alignas(4) unsigned char heap[HEAP_BYTES];
-bool heap_ready = false;
+unsigned char* arena = nullptr;
+std::size_t arena_bytes = 0;
 
-Block* block_at(std::size_t offset) { return reinterpret_cast<Block*>(heap + offset); }
+Block* block_at(std::size_t offset) { return reinterpret_cast<Block*>(arena + offset); }
 
 void* allocate(std::size_t bytes) {
-  if (!heap_ready) {
-    *block_at(0) = {static_cast<std::uint16_t>(HEAP_BYTES - sizeof(Block)), 1};
-    heap_ready = true;
-  }
   bytes = (bytes + 3) & ~std::size_t{3};
-  for (std::size_t at = 0; at < HEAP_BYTES; at += sizeof(Block) + block_at(at)->size) {
+  for (std::size_t at = 0; at + sizeof(Block) <= arena_bytes; at += sizeof(Block) + block_at(at)->size) {
     Block* b = block_at(at);
     if (b->free) {
       // join the free blocks that follow
       std::size_t next = at + sizeof(Block) + b->size;
-      while (next < HEAP_BYTES && block_at(next)->free) {
+      while (next < arena_bytes && block_at(next)->free) {
         b->size = static_cast<std::uint16_t>(b->size + sizeof(Block) + block_at(next)->size);
         next = at + sizeof(Block) + b->size;
       }
@@ -194,6 +191,16 @@ void release(void* p) {
 }
 
 }  // namespace
+
+namespace velmo {
+
+void use_heap(unsigned char* memory, std::size_t bytes) {
+  arena = memory;
+  arena_bytes = bytes & ~std::size_t{3};
+  *block_at(0) = {static_cast<std::uint16_t>(arena_bytes - sizeof(Block)), 1};
+}
+
+}  // namespace velmo
 
 void* operator new(std::size_t bytes) { return allocate(bytes); }
 void* operator new[](std::size_t bytes) { return allocate(bytes); }

@@ -34,6 +34,7 @@ SECTIONS
     velmo_bss_end = .;
   }
   .stack (NOLOAD) : {
+    velmo_stack_bottom = .;
     . += 12288;
     velmo_stack_top = .;
   }

@@ -6,6 +6,9 @@
 // them) shows the lines as consecutive rows, trailing blanks left off; on a
 // mismatch it prints the page as UTF-8, so that a failure shows what was there.
 //
+//   dos_snapshot_text SNAPSHOTS INDEX
+// prints the page's rows.
+//
 //   dos_snapshot_text --first-list YEAR MONTH DAY
 // writes the list file that SAVE writes for the list of the first pop-up on
 // that day, as the terminal build's core makes it.
@@ -60,8 +63,8 @@ bool block_at(const std::vector<std::string>& rows, std::size_t first, char** li
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--first-list")
     return write_first_list(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: dos_snapshot_text SNAPSHOTS INDEX LINE...\n"
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: dos_snapshot_text SNAPSHOTS INDEX [LINE...]\n"
                          "       dos_snapshot_text --first-list YEAR MONTH DAY\n");
     return 2;
   }
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> rows = page_rows(all.substr(index * PAGE_BYTES, PAGE_BYTES));
+  if (argc == 3) {
+    for (const std::string& row : rows) std::printf("%s\n", row.c_str());
+    return 0;
+  }
   for (std::size_t first = 0; first < rows.size(); ++first)
     if (block_at(rows, first, argv + 3, argc - 3)) return 0;
   std::fprintf(stderr, "%s, page %zu: no rows \"%s\"... as given; the page:\n", argv[1], index, argv[3]);
