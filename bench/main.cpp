@@ -76,9 +76,9 @@ bool report_hotkey(const HotkeyResult& r) {
 bool report_throughput(const std::vector<RelayResult>& results, int megabytes, int repeats) {
   std::printf("== cat of a %d MB text file on an 80x25 pty, %d rounds (MB/s; ratios of the medians)\n",
               megabytes, repeats);
-  double unwrapped = 0, velmo = 0, tmux = 0;
+  double unwrapped = 0, velmo = 0, tmux = 0, one_screen = 0;
   for (const RelayResult& r : results) {
-    std::printf("   %-10s median %7.1f   best %7.1f   runs:", r.name.c_str(), r.median_rate(),
+    std::printf("   %-11s median %7.1f   best %7.1f   runs:", r.name.c_str(), r.median_rate(),
                 r.best());
     for (double rate : r.mb_per_s) std::printf(" %.1f", rate);
     if (!r.error.empty()) std::printf("   FAILED: %s", r.error.c_str());
@@ -90,7 +90,12 @@ bool report_throughput(const std::vector<RelayResult>& results, int megabytes, i
     if (r.name == "unwrapped") unwrapped = rate;
     if (r.name == "velmo") velmo = rate;
     if (r.name == "tmux") tmux = rate;
+    if (r.name == "velmo vt100") one_screen = rate;
   }
+  // Not a goal: what emulating the main screen costs where the terminal has no
+  // alternate screen.
+  if (velmo > 0 && one_screen > 0)
+    std::printf("   velmo vt100/velmo %.2f (the main screen emulated too)\n", one_screen / velmo);
   if (unwrapped <= 0 || velmo <= 0 || tmux <= 0) return false;
   const double of_unwrapped = velmo / unwrapped, of_tmux = velmo / tmux;
   std::printf("   velmo/unwrapped %.2f (goal >= 0.85: %s)   velmo/tmux %.2f (goal >= 1.3: %s)\n",

@@ -92,6 +92,9 @@ std::vector<RelayResult> measure_relays(const BenchSetup& setup, const std::stri
   const std::vector<Contender> contenders = {
       {"unwrapped", {"cat", file}, true},
       {"velmo", {setup.velmo, "--", "cat", file}, true},
+      // The throughput runs' terminal says nothing, so vt100's terminfo entry (no
+      // smcup) makes velmo emulate the main screen as well.
+      {"velmo vt100", {"env", "TERM=vt100", setup.velmo, "--", "cat", file}, true},
       {"tmux",
        {"tmux", "-L", TMUX_SOCKET, "-f", "/dev/null", "new-session", "-x", "80", "-y", "25",
         "cat '" + file + "'"},
