@@ -120,6 +120,41 @@ TEST(Terminals, AnAlternateScreenStartsWhereTheCursorReallyWas) {
   EXPECT_TRUE(h.wait_for_row(menu_row + 2, "got b")) << h.screen_dump();
 }
 
+// Shifted F-keys that only the terminal's terminfo entry names, and xterm's F11,
+// which is no Shift-F1 there.
+TEST(Terminals, FunctionKeysAsTheTerminfoEntryNamesThem) {
+  struct Case {
+    const char* term;
+    const char* ignored;     // a key that must change nothing
+    const char* shift_f10;   // SAVE without a prompt
+  };
+  const Case cases[] = {
+      {"cons25", "", "\x1b[f"},
+      // F11 and F12: were they Shift-F1 and Shift-F2, the status text would change
+      {"xterm-256color", "\x1b[23~\x1b[24~", "\x1b[21;2~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    VelmoSession session;
+    const Outer outer{c.term, c.term, true, true};
+    PtyHarness h(outer_options(session, outer, {"--", "sh", "-c", "echo READY; sleep 30"}));
+    ASSERT_TRUE(h.wait_for_text("READY")) << h.screen_dump();
+    h.send(ALT_T);
+    ASSERT_TRUE(h.wait_for([](const PtyHarness& p) { return list_shown(p); })) << h.screen_dump();
+    ASSERT_TRUE(h.wait_quiet(100ms));
+    if (*c.ignored != '\0') {
+      const Snapshot list = h.snapshot();
+      h.send(c.ignored);
+      ASSERT_TRUE(h.wait_quiet(200ms));
+      EXPECT_EQ(h.snapshot(), list) << describe_difference(list, h.snapshot());
+    }
+    h.send(c.shift_f10);
+    const std::string path = session.dir() / "THINGS.2DO";
+    EXPECT_TRUE(h.wait_for([&](const PtyHarness&) { return read_file_bytes(path).size() == 73; }))
+        << h.screen_dump();
+  }
+}
+
 bool have_gnu_screen() { return std::system("screen -v >/dev/null 2>&1") == 0; }
 
 // GNU screen as it comes: no alternate screen, no answer to DECRQM.
