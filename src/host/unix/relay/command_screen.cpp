@@ -153,10 +153,11 @@ void CommandScreen::settle_terminal(bool keeps_main_screen, Position start_curso
   if (settled_) return;
   settled_ = true;
   start_cursor_ = start_cursor;
-  if (!keeps_main_screen) {
-    main_emulated_ = true;
-    start_emulator();
-  }
+  main_emulated_ = !keeps_main_screen;
+  // A program that took the alternate screen before the answers came started it
+  // from a guess of the cursor: it starts again, from all the output so far.
+  const bool redo_alternate = tracker_.modes().alternate_screen && start_output_whole_;
+  if (main_emulated_ || redo_alternate) start_emulator(start_output_whole_);
   start_output_.clear();
   start_output_.shrink_to_fit();
 }
@@ -167,7 +168,7 @@ void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
   chunk_done_ = offset;
   if (on) {
     remember_main(part);  // ends with the switch itself, which the emulator then sees
-    start_emulator();
+    start_emulator(false);
   } else {
     write_emulator(part);
   }
@@ -226,7 +227,7 @@ void CommandScreen::remember_main(std::string_view bytes) {
   }
 }
 
-void CommandScreen::start_emulator() {
+void CommandScreen::start_emulator(bool from_start_output) {
   if (vterm_ != nullptr) vterm_free(vterm_);
   unfinished_utf8_.clear();
   last_character_.clear();
@@ -242,9 +243,9 @@ void CommandScreen::start_emulator() {
   // a repeat then repeats blanks, where a terminal would repeat nothing).
   vterm_input_write(vterm_, " \r", 2);
   strings_ = StringFilter{};
-  // One screen has seen all the output (both screens' on a terminal with one);
-  // the alternate screen starts from the main screen's.
-  if (main_emulated_ && start_output_whole_) replay_into_emulator(start_output_, true);
+  // Either all the output since the start (which switches screens where there
+  // are two), or the main screen's, which the alternate screen starts from.
+  if (from_start_output) replay_into_emulator(start_output_, true);
   else replay_into_emulator(main_tail_, main_tail_whole_);
 }
 

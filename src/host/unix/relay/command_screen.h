@@ -61,7 +61,7 @@ class CommandScreen final : private OutputTracker::Listener {
  private:
   void alternate_screen_changed(bool on, std::size_t offset) override;
   void remember_main(std::string_view bytes);
-  void start_emulator();
+  void start_emulator(bool from_start_output);
   void replay_into_emulator(std::string_view output, bool from_start);
   void write_emulator(std::string_view bytes);
   void write_last_character() const;

@@ -104,6 +104,16 @@ TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
   EXPECT_EQ(screen.cursor_position().row, 5);
   EXPECT_EQ(screen.cursor_position().column, 8);
 
+  // a program that switched before the answer came starts again from it
+  CommandScreen early(8, 20);
+  early.feed("$ \x1b[?1049h" "Menu\r\n");
+  early.feed("choice? ");
+  early.settle_terminal(true, {4, 0});
+  EXPECT_EQ(trimmed(early.alternate_row_text(4)), "  Menu");
+  EXPECT_EQ(early.cursor_position().row, 5);
+  early.feed("x");
+  EXPECT_EQ(trimmed(early.alternate_row_text(5)), "choice? x");
+
   // once the start has scrolled out of what is kept, the tail is all there is
   CommandScreen flooded(8, 20);
   flooded.settle_terminal(true, {4, 0});
