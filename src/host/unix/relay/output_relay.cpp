@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 
 namespace velmo {
@@ -13,10 +14,12 @@ namespace {
 constexpr std::size_t GATHER_LIMIT = 256 * 1024;
 // COMMAND's output waits for a slow terminal up to this much; then COMMAND waits.
 constexpr std::size_t QUEUE_LIMIT = 1024 * 1024;
-// What the pop-up keeps for replay; beyond it only the most recent part.
-constexpr std::size_t KEEP_LIMIT = 1024 * 1024;
+// A gathering always fits beside a queue short of its limit.
+constexpr std::size_t QUEUE_ROOM = QUEUE_LIMIT + GATHER_LIMIT;
+// Output quiet this long is over: the buffers give their pages back.
+constexpr int QUIET_MS = 200;
 
-bool write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, std::string_view bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     ssize_t count = ::write(fd, bytes.data() + sent, bytes.size() - sent);
@@ -37,7 +40,14 @@ bool write_all(int fd, const std::string& bytes) {
 }  // namespace
 
 OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScreen& screen)
-    : master_fd_(master_fd), terminal_fd_(terminal_fd), wake_fd_(wake_fd), screen_(screen) {
+    : master_fd_(master_fd),
+      terminal_fd_(terminal_fd),
+      wake_fd_(wake_fd),
+      screen_(screen),
+      read_buffer_(GATHER_LIMIT),
+      queue_(QUEUE_ROOM),
+      batch_(QUEUE_ROOM),
+      kept_(KEEP_LIMIT) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) == 0) {
     stop_read_.reset(fds[0]);
@@ -70,32 +80,42 @@ void OutputRelay::wake() { (void)!::write(wake_fd_, "x", 1); }
 // the writer is busy with the last gathering the next one grows, and a flood
 // costs one hand-over per gathering rather than one per small read.
 void OutputRelay::read_loop() {
-  static thread_local char buffer[GATHER_LIMIT];
   for (;;) {
     pollfd fds[2] = {{master_fd_, POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    int ready = ::poll(fds, 2, read_buffer_.worth_releasing() ? QUIET_MS : -1);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents != 0) return;
-    std::size_t gathered = 0;
-    bool closed = false;
-    while (gathered < sizeof buffer) {
-      ssize_t count = ::read(master_fd_, buffer + gathered, sizeof buffer - gathered);
-      if (count > 0) {
-        gathered += static_cast<std::size_t>(count);
-      } else if (count < 0 && errno == EINTR) {
-        continue;
-      } else {
-        closed = count == 0 || errno != EAGAIN;  // every slave side is closed
-        break;
-      }
+    if (ready == 0) {
+      read_buffer_.release();
+      continue;
     }
-    if (gathered > 0) take(buffer, gathered);
+    if (fds[1].revents != 0) return;
+    bool closed = false;
+    if (gather(closed)) take(read_buffer_.data(), read_buffer_.size());
     if (closed) break;
   }
   master_closed_ = true;
   wake();
+}
+
+// True when something was read; closed once every slave side is.
+bool OutputRelay::gather(bool& closed) {
+  read_buffer_.clear();
+  while (read_buffer_.room() > 0) {
+    char* at = read_buffer_.data() + read_buffer_.size();
+    ssize_t count = ::read(master_fd_, at, read_buffer_.room());
+    if (count > 0) {
+      read_buffer_.resize(read_buffer_.size() + static_cast<std::size_t>(count));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      closed = count == 0 || errno != EAGAIN;
+      break;
+    }
+  }
+  return !read_buffer_.empty();
 }
 
 void OutputRelay::take(const char* bytes, std::size_t count) {
@@ -109,33 +129,42 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
   screen_.feed({bytes, count});
   if (keeping_) {
     kept_.append(bytes, count);
-    if (kept_.size() > 2 * KEEP_LIMIT) {
-      kept_.erase(0, kept_.size() - KEEP_LIMIT);
-      kept_cut_ = true;
-    }
     return;
   }
-  if (terminal_closed_) return;
+  if (terminal_closed_ || queue_.room() < count) return;  // room only lacks when stopping
   const bool was_empty = queue_.empty();
   queue_.append(bytes, count);
   if (was_empty) changed_.notify_all();  // the writer can only be waiting for an empty queue
 }
 
+// Waits for output to write; false when stopping with everything sent. A
+// writer that waited in vain for a while gives the buffers' pages back.
+bool OutputRelay::wait_for_queue(std::unique_lock<std::mutex>& lock) {
+  auto ready = [this] { return !queue_.empty() || stopping_; };
+  while (!ready()) {
+    if (!queue_.worth_releasing() && !batch_.worth_releasing()) {
+      changed_.wait(lock, ready);
+    } else if (!changed_.wait_for(lock, std::chrono::milliseconds(QUIET_MS), ready)) {
+      queue_.release();
+      batch_.release();
+    }
+  }
+  return !queue_.empty();
+}
+
 void OutputRelay::write_loop() {
-  std::string batch;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       writing_ = false;
       changed_.notify_all();
-      changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-      if (queue_.empty()) return;  // stopping, with everything sent
-      batch.swap(queue_);
+      if (!wait_for_queue(lock)) return;
+      batch_.swap(queue_);
       queue_.clear();
       writing_ = true;
       changed_.notify_all();
     }
-    if (!write_all(terminal_fd_, batch)) {
+    if (!write_all(terminal_fd_, batch_.view())) {
       {
         std::lock_guard lock(mutex_);
         terminal_closed_ = true;
@@ -145,23 +174,13 @@ void OutputRelay::write_loop() {
       wake();
       return;
     }
-    batch.clear();
+    batch_.clear();
   }
 }
 
 void OutputRelay::keep_output() {
   keeping_ = true;
   kept_.clear();
-  kept_cut_ = false;
-}
-
-std::string OutputRelay::resume_output(bool& cut) {
-  keeping_ = false;
-  cut = kept_cut_;
-  kept_cut_ = false;
-  std::string kept;
-  kept.swap(kept_);
-  return kept;
 }
 
 }  // namespace velmo

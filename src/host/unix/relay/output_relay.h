@@ -3,7 +3,9 @@
 // relay then runs as fast as its slower half, not as the sum of both). Every
 // byte also goes through the CommandScreen, in order, as it is read. While the
 // pop-up is open the output is kept aside instead, in bounded memory, and
-// COMMAND never waits for it.
+// COMMAND never waits for it. All of it lives in fixed buffers that hand their
+// pages back once the output has been quiet a moment, so a flood leaves nothing
+// behind.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/page_buffer.h"
 #include "host/unix/unique_fd.h"
 
 namespace velmo {
@@ -42,9 +45,20 @@ class OutputRelay {
 
   // Called inside exclusive(): from now on COMMAND's output is kept, not sent.
   void keep_output();
-  // Called inside exclusive(): sending resumes; returns what was kept, and
-  // whether its beginning had to be dropped to stay within bounds.
-  std::string resume_output(bool& cut);
+  // Called inside exclusive(): sending resumes. replay(kept, cut) gets what was
+  // kept, and whether its beginning had to be dropped to stay within bounds;
+  // the bytes are gone once it returns.
+  template <typename F>
+  void resume_output(F&& replay) {
+    keeping_ = false;
+    replay(kept_.contents(), kept_.cut());
+    kept_.release();
+  }
+
+  // What the pop-up keeps at most for replay: only the most recent part beyond it.
+  static constexpr std::size_t KEEP_LIMIT = 1024 * 1024;
+  // Bytes of memory held for the output now (for tests of its bounds).
+  std::size_t kept_size() { return kept_.contents().size(); }
 
   bool master_closed() const { return master_closed_; }
   bool terminal_closed() const { return terminal_closed_; }
@@ -52,7 +66,9 @@ class OutputRelay {
  private:
   void read_loop();
   void write_loop();
+  bool gather(bool& closed);
   void take(const char* bytes, std::size_t count);
+  bool wait_for_queue(std::unique_lock<std::mutex>& lock);
   void wake();
 
   int master_fd_;
@@ -62,13 +78,15 @@ class OutputRelay {
   UniqueFd stop_read_;   // the reader's end of a pipe that tells it to stop
   UniqueFd stop_write_;
 
+  PageBuffer read_buffer_;  // the reader's own
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string queue_;        // read, not yet written
+  PageBuffer queue_;         // read, not yet written
+  PageBuffer batch_;         // the writer's: taken from the queue, being written
   bool writing_ = false;     // the writer holds a batch it has not finished writing
   bool keeping_ = false;
-  std::string kept_;
-  bool kept_cut_ = false;
+  TailBuffer kept_;
   bool stopping_ = false;
   std::atomic<bool> master_closed_{false};
   std::atomic<bool> terminal_closed_{false};

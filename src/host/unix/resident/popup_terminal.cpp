@@ -88,8 +88,7 @@ void PopupTerminal::flush_frame() {
 void PopupTerminal::end_kept_output() {
   if (!output_kept_) return;
   relay_.exclusive([&] {
-    bool cut = false;
-    relay_.write_terminal(relay_.output().resume_output(cut));
+    relay_.output().resume_output([&](std::string_view kept, bool) { relay_.write_terminal(kept); });
   });
   output_kept_ = false;
 }
@@ -128,43 +127,48 @@ void PopupTerminal::restore_interrupted() {
   if (!saved_) return;
   saved_ = false;
   relay_.exclusive([&] {
-    bool cut = false;
-    std::string kept = relay_.output().resume_output(cut);
+    relay_.output().resume_output([&](std::string_view kept, bool cut) { restore_with(kept, cut); });
     output_kept_ = false;
-    CommandScreen& command = relay_.screen();
-    const CommandModes& now = command.modes();
-    std::string out = "\x1b[<u\x1b[0m";
-    bool still_alternate = now.alternate_screen;
-    const bool one_screen = command.emulates_main_screen();
-    bool repaint = one_screen ||
-                   (own_alternate_screen_ ? (cut && still_alternate) : still_alternate);
-    // a cut replay may have lost COMMAND's own switch back
-    bool leave_alternate = !one_screen && (own_alternate_screen_ || (cut && !still_alternate));
-    // Leaving the alternate screen puts the cursor back, after the modes that move it.
-    if (leave_alternate && !repaint) out += drawing_modes_back(cut ? now : modes_at_open_);
-    if (leave_alternate) out += decset(1049, false);
-    if (repaint) {
-      if (own_alternate_screen_) out += decset(1049, true) + drawing_modes_reset();
-      if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
-      out += keyboard_and_cursor_modes(now);
-      command.append_alternate_redraw(out);
-      const CommandScreen::Position cursor = command.cursor_position();
-      out += drawing_modes_back_at(now, cursor.row, cursor.column);
-      out += command.open_sequence();
+  });
+}
+
+// The replay goes out as it was kept, after the modes, without a copy of its own.
+void PopupTerminal::restore_with(std::string_view kept, bool cut) {
+  CommandScreen& command = relay_.screen();
+  const CommandModes& now = command.modes();
+  std::string out = "\x1b[<u\x1b[0m";
+  bool still_alternate = now.alternate_screen;
+  const bool one_screen = command.emulates_main_screen();
+  bool repaint = one_screen ||
+                 (own_alternate_screen_ ? (cut && still_alternate) : still_alternate);
+  // a cut replay may have lost COMMAND's own switch back
+  bool leave_alternate = !one_screen && (own_alternate_screen_ || (cut && !still_alternate));
+  // Leaving the alternate screen puts the cursor back, after the modes that move it.
+  if (leave_alternate && !repaint) out += drawing_modes_back(cut ? now : modes_at_open_);
+  if (leave_alternate) out += decset(1049, false);
+  if (repaint) {
+    if (own_alternate_screen_) out += decset(1049, true) + drawing_modes_reset();
+    if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
+    out += keyboard_and_cursor_modes(now);
+    command.append_alternate_redraw(out);
+    const CommandScreen::Position cursor = command.cursor_position();
+    out += drawing_modes_back_at(now, cursor.row, cursor.column);
+    out += command.open_sequence();
+  } else {
+    out += keyboard_and_cursor_modes(modes_at_open_);
+    if (!leave_alternate) out += drawing_modes_back(modes_at_open_);
+    std::string_view replay = kept;
+    if (cut) {
+      std::size_t newline = replay.find('\n');
+      if (newline != std::string_view::npos) replay.remove_prefix(newline + 1);
     } else {
-      out += keyboard_and_cursor_modes(modes_at_open_);
-      if (!leave_alternate) out += drawing_modes_back(modes_at_open_);
-      std::string_view replay = kept;
-      if (cut) {
-        std::size_t newline = replay.find('\n');
-        if (newline != std::string_view::npos) replay.remove_prefix(newline + 1);
-      } else {
-        out += open_at_open_;  // what was kept continues it
-      }
-      out += replay;
+      out += open_at_open_;  // what was kept continues it
     }
     relay_.write_terminal(out);
-  });
+    relay_.write_terminal(replay);
+    return;
+  }
+  relay_.write_terminal(out);
 }
 
 }  // namespace velmo

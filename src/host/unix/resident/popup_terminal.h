@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -48,6 +49,7 @@ class PopupTerminal final : public KeySource {
 
  private:
   void flush_frame();
+  void restore_with(std::string_view kept, bool cut);
 
   TerminalInput& input_;
   CommandRelay& relay_;

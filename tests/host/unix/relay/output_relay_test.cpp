@@ -111,7 +111,7 @@ TEST_F(OutputRelayTest, OutputWhileKeptWaitsForTheEndOfThePopup) {
   while (kept.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     relay_->exclusive([&] {
-      kept = relay_->resume_output(cut);
+      relay_->resume_output([&](std::string_view bytes, bool was_cut) { kept = bytes, cut = was_cut; });
       if (kept.empty()) relay_->keep_output();
     });
   }
@@ -131,14 +131,14 @@ TEST_F(OutputRelayTest, AFloodWhileKeptStaysBoundedAndKeepsItsEnd) {
   do {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     relay_->exclusive([&] {
-      kept = relay_->resume_output(cut);
+      relay_->resume_output([&](std::string_view bytes, bool was_cut) { kept = bytes, cut = was_cut; });
       if (kept.size() < 1024 * 1024 || flood.compare(flood.size() - kept.size(), kept.size(), kept) != 0) {
         relay_->keep_output();  // not all read yet: look again
       }
     });
   } while (!cut && std::chrono::steady_clock::now() < deadline);
   EXPECT_TRUE(cut);
-  EXPECT_LE(kept.size(), 2u * 1024 * 1024);
+  EXPECT_EQ(kept.size(), OutputRelay::KEEP_LIMIT);  // the bound, all of it in use
   EXPECT_EQ(flood.compare(flood.size() - kept.size(), kept.size(), kept), 0)
       << "what is kept is the end of what was written";
   finish();

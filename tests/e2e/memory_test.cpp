@@ -1,0 +1,81 @@
+// What velmo holds in memory after COMMAND has flooded the terminal, with the
+// list closed and with the list open: a flood leaves nothing behind, and what
+// is kept for the list's close stays within its bound. Measured as the private
+// dirty memory of the velmo process over its own idle figure, so that the
+// sanitizers' fixed costs count for nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "velmo_session.h"
+
+namespace velmo::testing {
+namespace {
+
+constexpr long KIB = 1024;
+
+long private_dirty_kib(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    long kib = -1;
+    if (fields >> name >> kib && name == "Private_Dirty:") return kib;
+  }
+  return -1;
+}
+
+// The figure falls back below `bound` once the output has been quiet a moment.
+bool settles_below(pid_t pid, long bound, long& last) {
+  auto deadline = Clock::now() + 10s;
+  while ((last = private_dirty_kib(pid)) > bound && Clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  return last <= bound;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+TEST(Memory, AFloodLeavesNothingBehindAndTheKeptOutputStaysWithinItsBound) {
+  VelmoSession session;
+  const std::string flood = "head -c 24000000 /dev/zero | tr '\\0' x | fold -w 79";
+  const std::string flooded = session.dir() / "flooded";
+  const std::string script = "echo READY; read a; " + flood + "; echo END$((1)); read b; sleep 0.5; " +
+                             flood + "; : > " + flooded + "; echo END$((2)); exec sleep 600";
+  auto h = session.start({"--", "sh", "-c", script});
+  ASSERT_TRUE(h->wait_for_text("READY")) << h->screen_dump();
+  ASSERT_TRUE(h->wait_quiet(300ms));
+  const long idle = private_dirty_kib(h->pid());
+  ASSERT_GT(idle, 0);
+  long now = 0;
+
+  h->send(ENTER);  // the flood, the list closed
+  ASSERT_TRUE(h->wait_for_text("END1", 300s)) << h->screen_dump();
+  EXPECT_TRUE(settles_below(h->pid(), idle + 256, now)) << idle << " KiB idle, " << now << " after";
+
+  h->send(ENTER);  // the flood again, with the list open all through it
+  h->send(ALT_T);
+  ASSERT_TRUE(h->wait_for([](const PtyHarness& s) { return list_shown(s); })) << h->screen_dump();
+  auto deadline = Clock::now() + 300s;
+  long highest = 0;
+  while (!exists(flooded) && Clock::now() < deadline) {
+    highest = std::max(highest, private_dirty_kib(h->pid()));
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(exists(flooded));
+  // The kept output's own bound, and the reader's gathering beside it.
+  EXPECT_LE(highest, idle + 1024 + 256 + 256) << idle << " KiB idle";
+
+  h->send(ESC);
+  ASSERT_TRUE(h->wait_for_text("END2", 60s)) << h->screen_dump();
+  EXPECT_TRUE(settles_below(h->pid(), idle + 256, now)) << idle << " KiB idle, " << now << " after";
+}
+
+}  // namespace
+}  // namespace velmo::testing
