@@ -6,6 +6,8 @@
 PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less \
             ncurses-base ncurses-bin screen \
             clang libclang-rt-14-dev g++-multilib nasm dosbox
+# dtach is only for the benchmarks' comparison: `make bench` installs it, `make test` never needs it.
+BENCH_PACKAGES := dtach
 
 # Two builds, each in its own directory: build/ is make test's (Debug, under
 # AddressSanitizer and UndefinedBehaviorSanitizer, every test); build-run/ is
@@ -20,13 +22,15 @@ PREFIX  ?= /usr/local
 DESTDIR ?=
 DEB_DIR ?= .
 
-.PHONY: all deps build program run test install uninstall deb bench fuzz soak clean
+.PHONY: all deps bench-deps build program run test install uninstall deb bench fuzz soak clean
 
 all: build
 
-deps:
+deps: WANTED = $(PACKAGES)
+bench-deps: WANTED = $(PACKAGES) $(BENCH_PACKAGES)
+deps bench-deps:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(WANTED); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -82,7 +86,7 @@ deb: program
 	$(MAKE) --no-print-directory install DESTDIR=$(abspath $(PROGRAM_BUILD))/deb-root PREFIX=/usr
 	packaging/make_deb.sh $(PROGRAM_BUILD)/deb-root $(DEB_DIR)
 
-bench: deps
+bench: bench-deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_BENCH=ON
 	cmake --build build-release -j $(JOBS)
 	./build-release/bench/velmo_bench; s1=$$?; \

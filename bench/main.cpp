@@ -1,5 +1,6 @@
 // velmo_bench: how quickly the list comes up, and how much velmo slows down a
 // program that writes a lot. See bench/README.md.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "hotkey_latency.h"
 #include "relay_throughput.h"
+#include "resident_costs.h"
 
 namespace velmo::bench {
 namespace {
@@ -15,14 +17,17 @@ struct Settings {
   int popups = 50;
   int megabytes = 100;
   int repeats = 5;
+  int cost_rounds = 3;
+  int echo_keys = 200;
   bool hotkey = true;
   bool throughput = true;
+  bool costs = true;
   std::string velmo = VELMO_BINARY;
 };
 
 const char USAGE[] =
-    "usage: velmo_bench [--popups N] [--megabytes N] [--repeats N]\n"
-    "                   [--only hotkey|throughput] [--velmo PATH]\n";
+    "usage: velmo_bench [--popups N] [--megabytes N] [--repeats N] [--cost-rounds N]\n"
+    "                   [--echo-keys N] [--only hotkey|throughput|costs] [--velmo PATH]\n";
 
 bool read_settings(int argc, char** argv, Settings& s) {
   for (int k = 1; k < argc; ++k) {
@@ -34,11 +39,16 @@ bool read_settings(int argc, char** argv, Settings& s) {
     else if (word == "--megabytes") s.megabytes = std::atoi(value);
     else if (word == "--repeats") s.repeats = std::atoi(value);
     else if (word == "--velmo") s.velmo = value;
-    else if (word == "--only" && std::strcmp(value, "hotkey") == 0) s.throughput = false;
-    else if (word == "--only" && std::strcmp(value, "throughput") == 0) s.hotkey = false;
-    else return false;
+    else if (word == "--cost-rounds") s.cost_rounds = std::atoi(value);
+    else if (word == "--echo-keys") s.echo_keys = std::atoi(value);
+    else if (word == "--only") {
+      s.hotkey = std::strcmp(value, "hotkey") == 0;
+      s.throughput = std::strcmp(value, "throughput") == 0;
+      s.costs = std::strcmp(value, "costs") == 0;
+      if (!s.hotkey && !s.throughput && !s.costs) return false;
+    } else return false;
   }
-  return s.popups > 0 && s.megabytes > 0 && s.repeats > 0;
+  return s.popups > 0 && s.megabytes > 0 && s.repeats > 0 && s.cost_rounds > 0 && s.echo_keys > 0;
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -72,35 +82,137 @@ bool report_hotkey(const HotkeyResult& r) {
   return small && fast;
 }
 
+// The ratio of a to b in each round, as "median (lowest-highest)".
+std::string spread(const std::vector<double>& a, const std::vector<double>& b, double& middle) {
+  std::vector<double> ratios;
+  for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+    if (b[k] > 0) ratios.push_back(a[k] / b[k]);
+  middle = median(ratios);
+  if (ratios.empty()) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", middle,
+                *std::min_element(ratios.begin(), ratios.end()), maximum(ratios));
+  return text;
+}
+
+const RelayResult* find(const std::vector<RelayResult>& results, const char* name) {
+  for (const RelayResult& r : results)
+    if (r.name == name && r.error.empty() && !r.mb_per_s.empty()) return &r;
+  return nullptr;
+}
+
 // Goals: velmo at least 0.85 of unwrapped and at least 1.3 times tmux.
-bool report_throughput(const std::vector<RelayResult>& results, int megabytes, int repeats) {
-  std::printf("== cat of a %d MB text file on an 80x25 pty, %d rounds (MB/s; ratios of the medians)\n",
-              megabytes, repeats);
-  double unwrapped = 0, velmo = 0, tmux = 0, one_screen = 0;
+bool report_throughput(const std::vector<RelayResult>& results, const char* what, int megabytes,
+                       int repeats) {
+  std::printf("== cat of %d MB of %s on an 80x25 pty, %d rounds (MB/s; ratios per round: median (range))\n",
+              megabytes, what, repeats);
   for (const RelayResult& r : results) {
     std::printf("   %-11s median %7.1f   best %7.1f   runs:", r.name.c_str(), r.median_rate(),
                 r.best());
     for (double rate : r.mb_per_s) std::printf(" %.1f", rate);
     if (!r.error.empty()) std::printf("   FAILED: %s", r.error.c_str());
     std::printf("\n");
-    // The median: a pty's rate jumps between runs with how the scheduler
-    // places reader and writer, and the best run catches the rare fast case
-    // for one contender more often than for another.
-    double rate = r.error.empty() ? r.median_rate() : 0;
-    if (r.name == "unwrapped") unwrapped = rate;
-    if (r.name == "velmo") velmo = rate;
-    if (r.name == "tmux") tmux = rate;
-    if (r.name == "velmo vt100") one_screen = rate;
   }
-  // Not a goal: what emulating the main screen costs where the terminal has no
-  // alternate screen.
-  if (velmo > 0 && one_screen > 0)
-    std::printf("   velmo vt100/velmo %.2f (the main screen emulated too)\n", one_screen / velmo);
-  if (unwrapped <= 0 || velmo <= 0 || tmux <= 0) return false;
-  const double of_unwrapped = velmo / unwrapped, of_tmux = velmo / tmux;
-  std::printf("   velmo/unwrapped %.2f (goal >= 0.85: %s)   velmo/tmux %.2f (goal >= 1.3: %s)\n",
-              of_unwrapped, verdict(of_unwrapped >= 0.85), of_tmux, verdict(of_tmux >= 1.3));
+  const RelayResult *velmo = find(results, "velmo"), *unwrapped = find(results, "unwrapped"),
+                    *tmux = find(results, "tmux"), *dtach = find(results, "dtach");
+  if (velmo == nullptr || unwrapped == nullptr || tmux == nullptr) return false;
+  // Ratios of the same round: a burst of load falls on neighbours alike.
+  double of_unwrapped = 0, of_tmux = 0, of_dtach = 0;
+  std::string u = spread(velmo->mb_per_s, unwrapped->mb_per_s, of_unwrapped);
+  std::string t = spread(velmo->mb_per_s, tmux->mb_per_s, of_tmux);
+  std::string d = dtach != nullptr ? spread(velmo->mb_per_s, dtach->mb_per_s, of_dtach) : "-";
+  std::printf("   velmo/unwrapped %s (goal >= 0.85: %s)   velmo/tmux %s (goal >= 1.3: %s)   velmo/dtach %s\n",
+              u.c_str(), verdict(of_unwrapped >= 0.85), t.c_str(), verdict(of_tmux >= 1.3), d.c_str());
   return of_unwrapped >= 0.85 && of_tmux >= 1.3;
+}
+
+std::string range(const std::vector<double>& values, const char* format = "%.0f") {
+  if (values.empty()) return "-";
+  char a[32], b[32], c[32], text[112];
+  std::snprintf(a, sizeof a, format, median(values));
+  std::snprintf(b, sizeof b, format, *std::min_element(values.begin(), values.end()));
+  std::snprintf(c, sizeof c, format, maximum(values));
+  std::snprintf(text, sizeof text, "%s (%s-%s)", a, b, c);
+  return text;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+// Goals: idle private dirty <= 512 KiB and Rss within 1 MiB of dtach's; under
+// 1 MiB after a flood (the list closed, and open then closed); at most 3
+// wake-ups per 5 s in every idle state; key echo adding no more than any
+// peer's median, and under 2 ms at the 99th percentile.
+bool report_costs(const std::vector<ResidentCosts>& results, int rounds) {
+  std::printf("== what waiting costs, %d interleaved rounds (KiB and wake-ups: median (range) over rounds)\n",
+              rounds);
+  const ResidentCosts* velmo = nullptr;
+  const ResidentCosts* dtach = nullptr;
+  const ResidentCosts* unwrapped = nullptr;
+  bool ok = true;
+  for (const ResidentCosts& r : results) {
+    if (!r.error.empty()) {
+      std::printf("   %-10s FAILED: %s\n", r.name.c_str(), r.error.c_str());
+      ok = false;
+    }
+    if (r.name == "velmo") velmo = &r;
+    if (r.name == "dtach") dtach = &r;
+    if (r.name == "unwrapped") unwrapped = &r;
+  }
+  std::printf("   %-10s %-22s %-22s %-22s %-22s\n", "", "idle Rss", "idle private dirty",
+              "flood: Rss", "flood: private dirty");
+  for (const ResidentCosts& r : results) {
+    if (r.name == "unwrapped") continue;
+    std::printf("   %-10s %-22s %-22s %-22s %-22s\n", r.name.c_str(), range(r.idle_rss_kib).c_str(),
+                range(r.idle_dirty_kib).c_str(), range(r.flood_rss_kib).c_str(),
+                range(r.flood_dirty_kib).c_str());
+  }
+  if (velmo == nullptr || dtach == nullptr || unwrapped == nullptr) return false;
+  std::printf("   velmo, the flood with the list open, then closed: private dirty %s\n",
+              range(velmo->popup_flood_dirty_kib).c_str());
+  double rss_over_dtach = 0;
+  std::vector<double> over;
+  for (std::size_t k = 0; k < velmo->idle_rss_kib.size() && k < dtach->idle_rss_kib.size(); ++k)
+    over.push_back(velmo->idle_rss_kib[k] - dtach->idle_rss_kib[k]);
+  rss_over_dtach = median(over);
+  const bool idle_ok = maximum(velmo->idle_dirty_kib) <= 512 && rss_over_dtach <= 1024;
+  const bool flood_ok = !velmo->flood_dirty_kib.empty() && maximum(velmo->flood_dirty_kib) < 1024 &&
+                        !velmo->popup_flood_dirty_kib.empty() &&
+                        maximum(velmo->popup_flood_dirty_kib) < 1024;
+  std::printf("   idle: velmo Rss - dtach Rss %s KiB; goal private dirty <= 512 KiB and Rss within 1 MiB of dtach's: %s\n",
+              range(over).c_str(), verdict(idle_ok));
+  std::printf("   goal private dirty < 1 MiB after each flood: %s\n", verdict(flood_ok));
+
+  std::printf("   wake-ups per 5 s     prompt          list open       time shown      priority refused\n");
+  for (const ResidentCosts& r : results) {
+    if (r.name == "unwrapped") continue;
+    std::printf("   %-20s %-15s %-15s %-15s %-15s\n", r.name.c_str(), range(r.wakeups_prompt).c_str(),
+                range(r.wakeups_list).c_str(), range(r.wakeups_time).c_str(),
+                range(r.wakeups_refused).c_str());
+  }
+  bool quiet = !velmo->wakeups_list.empty() && !velmo->wakeups_time.empty() &&
+               !velmo->wakeups_refused.empty();
+  for (const auto* state : {&velmo->wakeups_prompt, &velmo->wakeups_list, &velmo->wakeups_time,
+                            &velmo->wakeups_refused})
+    quiet = quiet && maximum(*state) <= 3;
+  std::printf("   goal at most 3 wake-ups per 5 s in every idle state: %s\n", verdict(quiet));
+
+  const double base_median = median(unwrapped->echo_us), base_p99 = percentile(unwrapped->echo_us, 0.99);
+  std::printf("   key echo (us)        median   p99     added median   added p99\n");
+  double best_peer = 1e18, velmo_added = 0, velmo_p99 = 0;
+  for (const ResidentCosts& r : results) {
+    const double m = median(r.echo_us), p = percentile(r.echo_us, 0.99);
+    std::printf("   %-20s %7.0f %7.0f %11.0f %11.0f   (%zu keys)\n", r.name.c_str(), m, p,
+                m - base_median, p - base_p99, r.echo_us.size());
+    if (r.name == "velmo") velmo_added = m - base_median, velmo_p99 = p - base_p99;
+    else if (r.name != "unwrapped") best_peer = std::min(best_peer, m - base_median);
+  }
+  const bool echo_ok = !velmo->echo_us.empty() && velmo_added <= best_peer && velmo_p99 < 2000;
+  std::printf("   goal added median no more than any peer's, added p99 < 2 ms: %s\n", verdict(echo_ok));
+  return ok && idle_ok && flood_ok && quiet && echo_ok;
 }
 
 }  // namespace
@@ -118,12 +230,22 @@ int main(int argc, char** argv) {
   setup.velmo = settings.velmo;
   std::printf("velmo: %s\n", setup.velmo.c_str());
   if (settings.hotkey) all_met = report_hotkey(measure_hotkey(setup, settings.popups)) && all_met;
+  std::string file;
+  if (settings.throughput || settings.costs) file = make_text_file(setup, settings.megabytes);
   if (settings.throughput) {
-    std::string file = make_text_file(setup, settings.megabytes);
-    all_met = report_throughput(measure_relays(setup, file, settings.repeats), settings.megabytes,
+    all_met = report_throughput(measure_relays(setup, file, settings.repeats), "text lines",
+                                settings.megabytes, settings.repeats) &&
+              all_met;
+    std::string screens = make_alternate_screen_file(setup, settings.megabytes);
+    all_met = report_throughput(measure_relays(setup, screens, settings.repeats),
+                                "colour full screens on the alternate screen", settings.megabytes,
                                 settings.repeats) &&
               all_met;
   }
+  if (settings.costs)
+    all_met = report_costs(measure_resident_costs(setup, file, settings.cost_rounds, settings.echo_keys),
+                           settings.cost_rounds) &&
+              all_met;
   std::printf("%s\n", all_met ? "all goals met" : "some goals missed");
   return all_met ? 0 : 1;
 }

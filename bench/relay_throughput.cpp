@@ -87,6 +87,29 @@ std::string make_text_file(const BenchSetup& setup, int megabytes) {
   return path;
 }
 
+// Full screens of colour cells, as a full-screen program draws them, on the
+// alternate screen from start to end.
+std::string make_alternate_screen_file(const BenchSetup& setup, int megabytes) {
+  const std::string path = setup.dir / "screens.txt";
+  std::ofstream out(path, std::ios::binary);
+  const std::uint64_t target = static_cast<std::uint64_t>(megabytes) * 1000 * 1000;
+  std::string screens;
+  for (int s = 0; s < 16; ++s) {
+    screens += "\x1b[H";
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; column += 8)
+        screens += "\x1b[38;5;" + std::to_string((row * 7 + column + s) % 256) + ";48;5;" +
+                   std::to_string((row + column * 3 + s) % 256) + "m" +
+                   std::string(8, static_cast<char>('a' + (row + column + s) % 26));
+      if (row < 24) screens += "\r\n";
+    }
+  }
+  out << "\x1b[?1049h";
+  for (std::uint64_t written = 0; written < target; written += screens.size()) out << screens;
+  out << "\x1b[0m\x1b[?1049l";
+  return path;
+}
+
 std::vector<RelayResult> measure_relays(const BenchSetup& setup, const std::string& file,
                                         int repeats) {
   const std::vector<Contender> contenders = {
@@ -99,6 +122,7 @@ std::vector<RelayResult> measure_relays(const BenchSetup& setup, const std::stri
        {"tmux", "-L", TMUX_SOCKET, "-f", "/dev/null", "new-session", "-x", "80", "-y", "25",
         "cat '" + file + "'"},
        false},
+      {"dtach", {"dtach", "-c", setup.dir / "relay.socket", "-E", "-z", "cat", file}, true},
   };
   const std::uint64_t size = file_size(file);
   std::vector<RelayResult> results(contenders.size());

@@ -21,7 +21,10 @@ struct RelayResult {
 // `megabytes` of text lines, some in SGR colours; returns the file's path.
 std::string make_text_file(const BenchSetup& setup, int megabytes);
 
-// Runs unwrapped, velmo and tmux in turn, `repeats` rounds.
+// The same size of colour full screens on the alternate screen.
+std::string make_alternate_screen_file(const BenchSetup& setup, int megabytes);
+
+// Runs unwrapped, velmo, tmux and dtach in turn, `repeats` rounds.
 std::vector<RelayResult> measure_relays(const BenchSetup& setup, const std::string& file,
                                         int repeats);
 

@@ -48,7 +48,11 @@ TEST(Memory, AFloodLeavesNothingBehindAndTheKeptOutputStaysWithinItsBound) {
   const std::string flooded = session.dir() / "flooded";
   const std::string script = "echo READY; read a; " + flood + "; echo END$((1)); read b; sleep 0.5; " +
                              flood + "; : > " + flooded + "; echo END$((2)); exec sleep 600";
-  auto h = session.start({"--", "sh", "-c", script});
+  PtyOptions options = session.options({"--", "sh", "-c", script});
+  // Under AddressSanitizer freed memory waits in a quarantine, and every
+  // allocation would count against the bound until it is reused.
+  options.environment.emplace_back("ASAN_OPTIONS", "quarantine_size_mb=0:detect_stack_use_after_return=0");
+  auto h = std::make_unique<PtyHarness>(options);
   ASSERT_TRUE(h->wait_for_text("READY")) << h->screen_dump();
   ASSERT_TRUE(h->wait_quiet(300ms));
   const long idle = private_dirty_kib(h->pid());
