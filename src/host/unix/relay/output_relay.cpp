@@ -16,6 +16,8 @@ constexpr std::size_t GATHER_LIMIT = 256 * 1024;
 constexpr std::size_t QUEUE_LIMIT = 1024 * 1024;
 // A gathering always fits beside a queue short of its limit.
 constexpr std::size_t QUEUE_ROOM = QUEUE_LIMIT + GATHER_LIMIT;
+// Written by the reader itself when nothing waits before it.
+constexpr std::size_t DIRECT_LIMIT = 4096;
 // Output quiet this long is over: the buffers give their pages back.
 constexpr int QUIET_MS = 200;
 
@@ -132,6 +134,17 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
     return;
   }
   if (terminal_closed_ || queue_.room() < count) return;  // room only lacks when stopping
+  // A little output with nothing ahead of it (a key's echo, a prompt) goes out
+  // from here: handing it to the writer would add a thread's wake-up to every
+  // key's way back. The lock keeps it in order with the writer's batches.
+  if (queue_.empty() && !writing_ && count <= DIRECT_LIMIT) {
+    if (!write_all(terminal_fd_, {bytes, count})) {
+      terminal_closed_ = true;
+      changed_.notify_all();
+      wake();
+    }
+    return;
+  }
   const bool was_empty = queue_.empty();
   queue_.append(bytes, count);
   if (was_empty) changed_.notify_all();  // the writer can only be waiting for an empty queue
