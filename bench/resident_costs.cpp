@@ -1,6 +1,7 @@
 #include "resident_costs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -233,6 +234,13 @@ std::vector<std::string> wrapped(const BenchSetup& setup, const std::string& con
 
 std::vector<ResidentCosts> measure_resident_costs(const BenchSetup& setup, const std::string& file,
                                                   int rounds, int echo_keys) {
+  // A program just built sits in dirty pages of the page cache until they are
+  // written back, and those would count as its private dirty memory.
+  int fd = ::open(setup.velmo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   std::vector<ResidentCosts> results;
   for (const char* name : {"velmo", "tmux", "dtach", "unwrapped"}) {
     results.emplace_back();

@@ -1,11 +1,16 @@
 // What velmo holds in memory after COMMAND has flooded the terminal, with the
 // list closed and with the list open: a flood leaves nothing behind, and what
 // is kept for the list's close stays within its bound. Measured as the private
-// dirty memory of the velmo process over its own idle figure, so that the
-// sanitizers' fixed costs count for nothing.
+// dirty memory of the optimised velmo that make test builds beside the tests
+// (VELMO_PROGRAM_BUILD names it): under AddressSanitizer every allocation and
+// its shadow count too, and the figures say nothing of velmo's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,26 +47,41 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// A program just built sits in dirty pages of the page cache until they are
+// written back, and those count as the process's private dirty memory.
+std::string optimised_velmo() {
+  const char* build = std::getenv("VELMO_PROGRAM_BUILD");
+  std::string path = build != nullptr ? std::string(build) + "/velmo" : "";
+  if (path.empty() || ::access(path.c_str(), X_OK) != 0) return "";
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return path;
+}
+
 TEST(Memory, AFloodLeavesNothingBehindAndTheKeptOutputStaysWithinItsBound) {
+  const std::string velmo = optimised_velmo();
+  if (velmo.empty()) GTEST_SKIP() << "VELMO_PROGRAM_BUILD names no optimised velmo (make test sets it)";
   VelmoSession session;
   const std::string flood = "head -c 24000000 /dev/zero | tr '\\0' x | fold -w 79";
   const std::string flooded = session.dir() / "flooded";
   const std::string script = "echo READY; read a; " + flood + "; echo END$((1)); read b; sleep 0.5; " +
                              flood + "; : > " + flooded + "; echo END$((2)); exec sleep 600";
   PtyOptions options = session.options({"--", "sh", "-c", script});
-  // Under AddressSanitizer freed memory waits in a quarantine, and every
-  // allocation would count against the bound until it is reused.
-  options.environment.emplace_back("ASAN_OPTIONS", "quarantine_size_mb=0:detect_stack_use_after_return=0");
+  options.argv[0] = velmo;
   auto h = std::make_unique<PtyHarness>(options);
   ASSERT_TRUE(h->wait_for_text("READY")) << h->screen_dump();
   ASSERT_TRUE(h->wait_quiet(300ms));
   const long idle = private_dirty_kib(h->pid());
   ASSERT_GT(idle, 0);
+  EXPECT_LE(idle, 512);
   long now = 0;
 
   h->send(ENTER);  // the flood, the list closed
   ASSERT_TRUE(h->wait_for_text("END1", 300s)) << h->screen_dump();
-  EXPECT_TRUE(settles_below(h->pid(), idle + 256, now)) << idle << " KiB idle, " << now << " after";
+  EXPECT_TRUE(settles_below(h->pid(), 1024, now)) << idle << " KiB idle, " << now << " after";
 
   h->send(ENTER);  // the flood again, with the list open all through it
   h->send(ALT_T);
@@ -78,7 +98,7 @@ TEST(Memory, AFloodLeavesNothingBehindAndTheKeptOutputStaysWithinItsBound) {
 
   h->send(ESC);
   ASSERT_TRUE(h->wait_for_text("END2", 60s)) << h->screen_dump();
-  EXPECT_TRUE(settles_below(h->pid(), idle + 256, now)) << idle << " KiB idle, " << now << " after";
+  EXPECT_TRUE(settles_below(h->pid(), 1024, now)) << idle << " KiB idle, " << now << " after";
 }
 
 }  // namespace
