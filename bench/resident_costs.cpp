@@ -48,10 +48,12 @@ std::vector<pid_t> wrapper_processes(const std::string& program, const std::stri
 
 void add_memory(pid_t pid, double& rss, double& dirty) {
   std::istringstream rollup(read_text("/proc/" + std::to_string(pid) + "/smaps_rollup"));
-  std::string name;
-  double kib = 0;
-  std::string unit;
-  while (rollup >> name >> kib >> unit) {
+  std::string line;
+  while (std::getline(rollup, line)) {  // the first line names the range, not a figure
+    std::istringstream fields(line);
+    std::string name;
+    double kib = 0;
+    if (!(fields >> name >> kib)) continue;
     if (name == "Rss:") rss += kib;
     if (name == "Private_Dirty:") dirty += kib;
   }

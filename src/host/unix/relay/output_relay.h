@@ -57,8 +57,6 @@ class OutputRelay {
 
   // What the pop-up keeps at most for replay: only the most recent part beyond it.
   static constexpr std::size_t KEEP_LIMIT = 1024 * 1024;
-  // Bytes of memory held for the output now (for tests of its bounds).
-  std::size_t kept_size() { return kept_.contents().size(); }
 
   bool master_closed() const { return master_closed_; }
   bool terminal_closed() const { return terminal_closed_; }
