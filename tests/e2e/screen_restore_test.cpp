@@ -8,18 +8,6 @@
 namespace velmo::testing {
 namespace {
 
-// Opens the list over whatever is on the screen, closes it with Esc and
-// expects the screen exactly as it was.
-void pop_up_and_back(PtyHarness& h) {
-  const Snapshot before = h.snapshot();
-  const int scrollback = h.scrollback_lines();
-  h.send(ALT_T);
-  ASSERT_TRUE(h.wait_for([](const PtyHarness& p) { return list_shown(p); })) << h.screen_dump();
-  h.send(ESC);
-  EXPECT_TRUE(wait_for_snapshot(h, before))
-      << describe_difference(before, h.snapshot()) << h.screen_dump();
-  EXPECT_EQ(h.scrollback_lines(), scrollback) << "the pop-up changed the scrollback";
-}
 
 TEST(ScreenRestore, ShellPromptWithAHalfTypedLine) {
   VelmoSession session;

@@ -32,16 +32,6 @@ PtyOptions outer_options(const VelmoSession& session, const Outer& outer,
   return options;
 }
 
-void pop_up_and_back(PtyHarness& h) {
-  const Snapshot before = h.snapshot();
-  const int scrollback = h.scrollback_lines();
-  h.send(ALT_T);
-  ASSERT_TRUE(h.wait_for([](const PtyHarness& p) { return list_shown(p); })) << h.screen_dump();
-  h.send(ESC);
-  EXPECT_TRUE(wait_for_snapshot(h, before))
-      << describe_difference(before, h.snapshot()) << h.screen_dump();
-  EXPECT_EQ(h.scrollback_lines(), scrollback) << "the pop-up changed the scrollback";
-}
 
 bool typed_line_runs(const PtyHarness& h) {
   for (int row = 0; row + 1 < h.rows(); ++row)

@@ -1,5 +1,7 @@
 #include "velmo_session.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 
 #include <ctime>
@@ -100,6 +102,17 @@ std::string kit_socket(const VelmoSession& session) {
     ::closedir(listing);
   }
   return found;
+}
+
+void pop_up_and_back(PtyHarness& h) {
+  const Snapshot before = h.snapshot();
+  const int scrollback = h.scrollback_lines();
+  h.send(ALT_T);
+  ASSERT_TRUE(h.wait_for([](const PtyHarness& p) { return list_shown(p); })) << h.screen_dump();
+  h.send(ESC);
+  EXPECT_TRUE(wait_for_snapshot(h, before))
+      << describe_difference(before, h.snapshot()) << h.screen_dump();
+  EXPECT_EQ(h.scrollback_lines(), scrollback) << "the pop-up changed the scrollback";
 }
 
 }  // namespace velmo::testing

@@ -83,6 +83,9 @@ bool wait_for_prompt(const PtyHarness& h, Timeout timeout = DEFAULT_TIMEOUT);
 bool list_shown(const PtyHarness& h, int top = 0, int left = 0);
 // Waits until the screen is exactly `expected` again.
 bool wait_for_snapshot(const PtyHarness& h, const Snapshot& expected, Timeout timeout = DEFAULT_TIMEOUT);
+// Opens the list over whatever is on the screen, closes it with Esc and
+// expects the screen and the scrollback exactly as they were.
+void pop_up_and_back(PtyHarness& h);
 
 // Today as the list writes it in a task: MM/DD.
 std::string today_month_day();
