@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "popup_fixture.h"
+#include "support/popup_fixture.h"
 #include "commands/commands.h"
 #include "editor/key_loop.h"
 #include "editor/list_screen.h"
@@ -54,8 +54,8 @@ struct Bench {
   std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
   Screen screen;
   QueuedKeys keys;
-  DayClock clock;
-  IdleKernel kernel;
+  testing::DayClock clock;
+  testing::IdleKernel kernel;
   Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
   Renderer renderer{false};
   std::string out;

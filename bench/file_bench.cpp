@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "popup_fixture.h"
+#include "support/popup_fixture.h"
 #include "commands/commands.h"
 #include "editor/popup.h"
 #include "host/unix/files/host_file_store.h"
@@ -71,8 +71,8 @@ struct Bench {
   std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
   Screen screen;
   NoKeys keys;
-  DayClock clock;
-  IdleKernel kernel;
+  testing::DayClock clock;
+  testing::IdleKernel kernel;
   Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
   HostFileStore store;
 

@@ -17,6 +17,7 @@
 #include "editor/popup.h"
 #include "io/list_record.h"
 #include "support/memory_file_store.h"
+#include "support/popup_fixture.h"
 
 namespace {
 
@@ -48,27 +49,12 @@ class CommandKeys final : public KeySource {
   KeyStroke peek_key() override { return script.empty() ? KeyStroke{} : script.front(); }
 };
 
-class StillClock final : public Clock {
- public:
-  void date(int& y, int& m, int& d) override { y = 1986, m = 12, d = 21; }
-  void time(int& h, int& m, int& s, int& c) override { h = 9, m = 5, s = 0, c = 0; }
-};
-
-class IdleKernel final : public Kernel {
- public:
-  void save_interrupted() override {}
-  void resume_interrupted() override {}
-  void resume_with_hotkey() override {}
-  void install_error_handler() override {}
-  void remove_error_handler() override {}
-};
-
 struct Session {
   std::unique_ptr<VelmoState> state = std::make_unique<VelmoState>();
   Screen screen;
   CommandKeys keys;
-  StillClock clock;
-  IdleKernel kernel;
+  velmo::testing::DayClock clock;
+  velmo::testing::IdleKernel kernel;
   velmo::testing::MemoryFileStore store;
   Popup popup{*state, screen, keys, clock, kernel, command_hooks()};
 

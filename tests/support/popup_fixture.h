@@ -1,11 +1,12 @@
-// What the in-process benchmarks run a pop-up on: a fixed day and a kernel
-// that has nothing to hand back to.
+// What a pop-up run in-process needs when nothing is to be seen of the host
+// (benchmarks, fuzz targets): a fixed day and a kernel with nothing to hand
+// back to.
 #pragma once
 
 #include "console/clock.h"
 #include "editor/popup.h"
 
-namespace velmo::bench {
+namespace velmo::testing {
 
 class DayClock final : public Clock {
  public:
@@ -22,4 +23,4 @@ class IdleKernel final : public Kernel {
   void remove_error_handler() override {}
 };
 
-}  // namespace velmo::bench
+}  // namespace velmo::testing
