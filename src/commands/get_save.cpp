@@ -8,6 +8,7 @@
 #include "commands/prompt.h"
 #include "console/drawing.h"
 #include "console/keyboard.h"
+#include "editor/list_bytes.h"
 #include "editor/list_screen.h"
 #include "editor/popup.h"
 #include "io/dos_path.h"
@@ -82,7 +83,6 @@ void show_saving_message(Popup& p) {
 // list, the cursor, the held tasks and the list file's name as they were. A
 // last piece of a record keeps in its missing bytes what that table row held.
 LoadResult read_list_file(Popup& p, std::array<TaskRecord, TABLE_ROWS>& records, int& count) {
-  records = p.v.editor.task_table;
   count = 0;
   std::array<char, LIST_RECORD_SIZE> record;
   for (; count < TABLE_ROWS; ++count) {
@@ -121,7 +121,7 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
 LoadResult load_path(Popup& p) {
   if (!fits_list_file_name(text_buffer(p)) || file_open(p.file_channel(), text_buffer(p)) != 0)
     return LoadResult::CantOpen;
-  std::array<TaskRecord, TABLE_ROWS> records;
+  std::array<TaskRecord, TABLE_ROWS>& records = take_loaded_table(p.v.scratch, p.v.editor.task_table);
   int count = 0;
   const LoadResult result = read_list_file(p, records, count);
   if (result == LoadResult::Loaded) take_loaded_list(p, records, count);
@@ -156,19 +156,24 @@ void get_from_path(Popup& p, bool refused) {
   }
 }
 
-// The whole list goes to the host at the close, in one piece.
+static_assert(FILE_BUFFER_SIZE >= LIST_BYTES_MAX);
+
+// The records are gathered in the file's buffer, which holds a whole list, so
+// the list still goes to the host at the close, in one piece.
 bool write_list_file(Popup& p) {
   const char* path = text_buffer(p);
   if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return false;
   if (file_replace(p.file_channel(), path) != 0) return false;
-  ListBytes list;
-  list_file_bytes(p.v.editor, list);
-  if (file_write(p.file_channel(), list.bytes.data(), static_cast<std::uint16_t>(list.size)) != 0) {
+  bool written = true;
+  for_each_list_record(p.v.editor, [&](const ListRecordBytes& record) {
+    written = written && file_write(p.file_channel(), record.data(), LIST_RECORD_SIZE) == 0;
+  });
+  if (!written) {
     file_discard(p.file_channel());
     return false;
   }
   if (file_close(p.file_channel()) != 0) return false;
-  p.v.list_on_file = list;
+  list_file_bytes(p.v.editor, p.v.list_on_file);
   return true;
 }
 

@@ -45,7 +45,7 @@ const SortKey* sort_key_of(int field) {
 // A column's text, cut at the column's end: a record loaded from a file keeps its
 // bytes as they were, and a missing terminator must not run the text into the next
 // column or past the table.
-using KeyText = std::array<char, DESCRIPTION_LENGTH + 1>;
+using KeyText = SortKeyText;
 
 void copy_key_text(const TaskRecord& record, const SortKey& key, KeyText& out) {
   const char* text = record.text(field_offset[key.field]);
@@ -61,9 +61,7 @@ void fold_letters(KeyText& text) {
 
 // Every task's key, cut and folded once per sort rather than at each of the
 // thousands of comparisons a bubble sort makes; indexed by table row.
-using SortKeys = std::array<KeyText, TABLE_ROWS>;
-
-void collect_sort_keys(const EditorState& e, const SortKey& key, SortKeys& keys) {
+void collect_sort_keys(const EditorState& e, const SortKey& key, SortKeyTexts& keys) {
   for (int position = 0; position < e.task_count; ++position) {
     KeyText& text = keys[e.task_order[position]];
     copy_key_text(e.task_at(position), key, text);
@@ -179,7 +177,7 @@ void sort_task_order(Popup& p, int field) {
   assert(key != nullptr && "only fields 0, 2, 3, 4 and 6 are sort keys");
   if (key == nullptr) return;
   EditorState& e = p.v.editor;
-  SortKeys keys;
+  SortKeyTexts& keys = take_sort_keys(p.v.scratch);
   collect_sort_keys(e, *key, keys);
   for (bool exchanged = true; exchanged;) {
     exchanged = false;

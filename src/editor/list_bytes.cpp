@@ -1,26 +1,31 @@
 #include "editor/list_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmo {
 
 void list_file_bytes(const EditorState& e, ListBytes& out) {
   out.size = 0;
-  auto append = [&](int position) {
+  for_each_list_record(e, [&](const ListRecordBytes& record) {
     if (out.size + LIST_RECORD_SIZE > LIST_BYTES_MAX) return;  // never more than the table holds
-    record_from_task(e.task_at(position),
-                     std::span<char, LIST_RECORD_SIZE>(out.bytes.data() + out.size, LIST_RECORD_SIZE));
+    std::copy(record.begin(), record.end(), out.bytes.begin() + out.size);
     out.size += LIST_RECORD_SIZE;
-  };
-  for (int position = e.held_start; position < TABLE_ROWS; ++position) append(position);
-  for (int position = 0; position < e.task_count; ++position) append(position);
+  });
 }
 
+// Record by record against the bytes on file, so that no second list is built.
 bool list_unsaved(const EditorState& e, const ListBytes& on_file) {
   if (e.table_size == 0) return false;
-  ListBytes now;
-  list_file_bytes(e, now);
-  return !std::ranges::equal(now.view(), on_file.view());
+  int size = 0;
+  bool differs = false;
+  for_each_list_record(e, [&](const ListRecordBytes& record) {
+    if (differs || size + LIST_RECORD_SIZE > LIST_BYTES_MAX) return;
+    differs = size + LIST_RECORD_SIZE > on_file.size ||
+              std::memcmp(record.data(), on_file.bytes.data() + size, LIST_RECORD_SIZE) != 0;
+    size += LIST_RECORD_SIZE;
+  });
+  return differs || size != on_file.size;
 }
 
 }  // namespace velmo

@@ -18,7 +18,22 @@ struct ListBytes {
   std::span<const char> view() const { return {bytes.data(), static_cast<std::size_t>(size)}; }
 };
 
-// Held tasks first, then the list in display order, each behind its separator.
+using ListRecordBytes = std::array<char, LIST_RECORD_SIZE>;
+
+// Each record of the list file in turn, in the file's order: held tasks
+// first, then the list in display order, each behind its separator.
+template <typename Visit>
+void for_each_list_record(const EditorState& e, Visit&& visit) {
+  ListRecordBytes record;
+  auto one = [&](int position) {
+    record_from_task(e.task_at(position), record);
+    visit(static_cast<const ListRecordBytes&>(record));
+  };
+  for (int position = e.held_start; position < TABLE_ROWS; ++position) one(position);
+  for (int position = 0; position < e.task_count; ++position) one(position);
+}
+
+// The whole list file's bytes.
 void list_file_bytes(const EditorState& e, ListBytes& out);
 
 // The list differs from the one last loaded, saved or set up. Answering N to

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/window.h"
+#include "editor/command_scratch.h"
 #include "editor/help_screen.h"
 #include "editor/list_bytes.h"
 #include "editor/screen_form.h"
@@ -30,6 +31,7 @@ struct VelmoState {
   FindRecord find_record;  // where the directory search leaves each entry
   std::array<char, FILE_NAME_BUFFER> done_file_path{};        // MARK's last done file
   std::array<char, FILE_NAME_BUFFER> dir_pattern{"*.2DO"};    // DIR's last pattern that found files
+  CommandScratch scratch;  // GET's and SORT's tables, off the pop-up's stack
 };
 
 // Sets every attribute of the list screen image and of the help image to a new

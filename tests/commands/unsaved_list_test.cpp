@@ -54,6 +54,22 @@ TEST(UnsavedList, AFailedSaveOrGetKeepsTheChangesUnsaved) {
   EXPECT_TRUE(unsaved(rig));
 }
 
+// The comparison goes record by record: a list that only begins like the
+// file, or a file that only begins like the list, is still another list.
+TEST(UnsavedList, ALongerOrShorterListIsUnsaved) {
+  FileCommandRig rig(3);
+  rig.press(SHIFT_F10);
+  ASSERT_FALSE(unsaved(rig));
+  EditorState& e = rig.editor();
+  --e.task_count;
+  EXPECT_TRUE(unsaved(rig)) << "the list is the file's first two records";
+  ListBytes two_tasks;
+  list_file_bytes(e, two_tasks);
+  ++e.task_count;
+  EXPECT_TRUE(list_unsaved(e, two_tasks)) << "the file is the list's first two records";
+  EXPECT_FALSE(unsaved(rig));
+}
+
 TEST(ListFileBytes, AreTheBytesSaveWritesHeldTasksFirst) {
   FileCommandRig rig(3);
   std::memcpy(rig.editor().task_at(1).text(PRIORITY_OFFSET), "A*1", 3);

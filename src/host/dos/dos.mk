@@ -39,6 +39,7 @@ $(DOS_BUILD)/VELMO.elf: $(DOS_OBJECTS) src/host/dos/velmo.ld
 
 $(DOS_BUILD)/VELMO.COM: $(DOS_BUILD)/VELMO.elf
 	objcopy -O binary $< $@
-	@echo "VELMO.COM: $$(stat -c %s $@) bytes"
+	@paragraphs=$$(( 0x$$(nm $< | sed -n 's/ . velmo_resident_paragraphs$$//p') )); \
+	  echo "VELMO.COM: $$(stat -c %s $@) bytes; resident: $$paragraphs paragraphs ($$((paragraphs * 16)) bytes)"
 
 -include $(DOS_OBJECTS:.o=.d)

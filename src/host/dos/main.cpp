@@ -17,10 +17,10 @@ namespace {
 
 DosResident resident;
 
-// The pop-up's heap; the start-up run borrows the bottom of the stack, which
-// it never reaches, for the larger texts it builds.
+// The pop-up's heap. The start-up run builds its larger texts (--help) in the
+// resident copy's command scratch instead, which lies unused until the first
+// pop-up.
 constexpr std::size_t POPUP_HEAP_BYTES = 3 * 1024;
-constexpr std::size_t START_UP_HEAP_BYTES = 8 * 1024;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
 
 constexpr int NAME_LENGTH = sizeof PROGRAM_NAME - 1;
@@ -58,12 +58,6 @@ void print_text(std::string_view text) {
   }
 }
 
-std::uint16_t data_segment() {
-  std::uint16_t segment;
-  asm volatile("movw %%ds, %0" : "=r"(segment));
-  return segment;
-}
-
 // The command tail in the program segment prefix, as one word for the splitter.
 void read_command_tail(char* tail, std::size_t room) {
   const std::uint16_t length = far_peek(velmo_psp_segment, 0x80) & 0xFF;
@@ -79,8 +73,7 @@ void read_command_tail(char* tail, std::size_t room) {
 
 extern "C" {
 velmo::NameQueryArea velmo_name_area = velmo::make_name_area();
-extern char velmo_image_end[];
-extern unsigned char velmo_stack_bottom[];
+extern char velmo_resident_paragraphs[];  // the linker's count: its address is the value
 }
 
 namespace velmo {
@@ -111,13 +104,13 @@ extern "C" void (*__init_array_end[])();
 
 extern "C" void dos_main() {
   using namespace velmo;
-  use_heap(velmo_stack_bottom, START_UP_HEAP_BYTES);
   for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();
+  VelmoState& state = resident.state();
+  use_heap(reinterpret_cast<unsigned char*>(&state.scratch), sizeof state.scratch);
   static char tail[128];
   read_command_tail(tail, sizeof tail);
   const char* argv[] = {"VELMO", tail};
-  VelmoState& state = resident.state();
   const StartupPlan plan = read_command_line(2, argv, state);
   if (plan.action == StartupPlan::Action::ShowHelp) {
     print_text(usage_text());
@@ -138,7 +131,5 @@ extern "C" void dos_main() {
   velmo_hotkey = hotkey;
   set_resident(resident);
   velmo_install_keyboard_hook();
-  const std::uint16_t data_paragraphs =
-      static_cast<std::uint16_t>((reinterpret_cast<std::uintptr_t>(velmo_image_end) + 15) / 16);
-  velmo_stay_resident(static_cast<std::uint16_t>(data_segment() - velmo_psp_segment + data_paragraphs));
+  velmo_stay_resident(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(velmo_resident_paragraphs)));
 }

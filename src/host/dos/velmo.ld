@@ -35,10 +35,12 @@ SECTIONS
   }
   .stack (NOLOAD) : {
     velmo_stack_bottom = .;
-    . += 12288;
+    . += 4096;
     velmo_stack_top = .;
   }
   velmo_image_end = .;
+  /* What stays resident, counted in paragraphs from the program segment prefix. */
+  velmo_resident_paragraphs = (LOADADDR(.data) + velmo_image_end + 15) / 16;
   ASSERT(velmo_image_end <= 0x10000, "the data, the state and the stack must fit in one segment")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }
