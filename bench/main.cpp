@@ -1,5 +1,7 @@
 // velmo_bench: how quickly the list comes up, and how much velmo slows down a
 // program that writes a lot. See bench/README.md.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -173,18 +175,25 @@ bool report_costs(const std::vector<ResidentCosts>& results, int rounds) {
   if (velmo == nullptr || dtach == nullptr || unwrapped == nullptr) return false;
   std::printf("   velmo, the flood with the list open, then closed: private dirty %s\n",
               range(velmo->popup_flood_dirty_kib).c_str());
-  double rss_over_dtach = 0;
+  // Round by round: the shared pages both map (libc, the loader) are as
+  // warm for one as for the other.
   std::vector<double> over;
   for (std::size_t k = 0; k < velmo->idle_rss_kib.size() && k < dtach->idle_rss_kib.size(); ++k)
     over.push_back(velmo->idle_rss_kib[k] - dtach->idle_rss_kib[k]);
-  rss_over_dtach = median(over);
-  const bool idle_ok = maximum(velmo->idle_dirty_kib) <= 512 && rss_over_dtach <= 1024;
+  const bool rss_ok = !over.empty() && maximum(over) <= 1024;
+  const bool dirty_ok = !velmo->idle_dirty_kib.empty() && maximum(velmo->idle_dirty_kib) <= 512;
+  const bool idle_ok = rss_ok && dirty_ok;
   const bool flood_ok = !velmo->flood_dirty_kib.empty() && maximum(velmo->flood_dirty_kib) < 1024 &&
                         !velmo->popup_flood_dirty_kib.empty() &&
                         maximum(velmo->popup_flood_dirty_kib) < 1024;
-  std::printf("   idle: velmo Rss - dtach Rss %s KiB; goal private dirty <= 512 KiB and Rss within 1 MiB of dtach's: %s\n",
-              range(over).c_str(), verdict(idle_ok));
+  std::printf("   idle Rss: velmo %s beside dtach %s, velmo - dtach %s KiB;"
+              " goal within 1 MiB of dtach in every round: %s\n",
+              range(velmo->idle_rss_kib).c_str(), range(dtach->idle_rss_kib).c_str(),
+              range(over).c_str(), verdict(rss_ok));
+  std::printf("   goal idle private dirty <= 512 KiB: %s\n", verdict(dirty_ok));
   std::printf("   goal private dirty < 1 MiB after each flood: %s\n", verdict(flood_ok));
+  std::printf("   velmo start-up to the banner's last line: %s ms over %zu starts\n",
+              range(velmo->startup_ms, "%.2f").c_str(), velmo->startup_ms.size());
 
   std::printf("   wake-ups per 5 s     prompt          list open       time shown      priority refused\n");
   for (const ResidentCosts& r : results) {
@@ -228,7 +237,9 @@ int main(int argc, char** argv) {
   bool all_met = true;
   BenchSetup setup;
   setup.velmo = settings.velmo;
-  std::printf("velmo: %s\n", setup.velmo.c_str());
+  struct stat binary {};
+  std::printf("velmo: %s (%lld bytes)\n", setup.velmo.c_str(),
+              ::stat(setup.velmo.c_str(), &binary) == 0 ? static_cast<long long>(binary.st_size) : -1LL);
   if (settings.hotkey) all_met = report_hotkey(measure_hotkey(setup, settings.popups)) && all_met;
   std::string file;
   if (settings.throughput || settings.costs) file = make_text_file(setup, settings.megabytes);

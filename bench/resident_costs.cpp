@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 
 const char TMUX_SOCKET[] = "velmo-bench-costs";
 constexpr auto WAKEUP_WINDOW = 5s;
+constexpr int STARTS_PER_ROUND = 10;
+const char BANNER_LAST_LINE[] = "Press ALT-T for Velmo";
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -195,6 +197,26 @@ void one_round(const BenchSetup& setup, const std::string& file, ResidentCosts& 
   end_contender(setup, r.name);
 }
 
+// From just before velmo is started to the arrival of its banner's last line:
+// loading, start-up and the look for a copy already resident.
+void startup_round(const BenchSetup& setup, ResidentCosts& r) {
+  for (int k = 0; k < STARTS_PER_ROUND; ++k) {
+    const Clock::time_point start = Clock::now();
+    PtyHarness h(setup.options({setup.velmo, "--", "sh", "-c", "exec sleep 600"}, true));
+    Clock::time_point shown{};
+    if (!h.wait_for(
+            [&](const PtyHarness& p) {
+              shown = p.last_output_time();
+              return p.screen_contains(BANNER_LAST_LINE);
+            },
+            20s)) {
+      r.error = "no banner: " + h.screen_dump();
+      return;
+    }
+    r.startup_ms.push_back(milliseconds(shown - start));
+  }
+}
+
 // A key to `cat` on a raw terminal, and its echo back.
 void echo_round(const BenchSetup& setup, int keys, ResidentCosts& r) {
   PtyHarness h(setup.options(
@@ -251,6 +273,7 @@ std::vector<ResidentCosts> measure_resident_costs(const BenchSetup& setup, const
   for (int round = 0; round < rounds; ++round) {
     for (ResidentCosts& r : results) {
       if (r.name != "unwrapped") one_round(setup, file, r);
+      if (r.name == "velmo") startup_round(setup, r);
       echo_round(setup, echo_keys, r);
     }
   }

@@ -18,6 +18,7 @@ struct ResidentCosts {
   std::vector<double> wakeups_prompt;                  // per 5 s, each idle state
   std::vector<double> wakeups_list, wakeups_time, wakeups_refused;  // velmo only
   std::vector<double> echo_us;                         // every key's echo, all rounds
+  std::vector<double> startup_ms;                      // velmo: start to the banner, every start
   std::string error;
 };
 

@@ -22,17 +22,20 @@ namespace {
 
 constexpr long KIB = 1024;
 
-long private_dirty_kib(pid_t pid) {
+// One figure of /proc/PID/smaps_rollup ("Rss:", "Private_Dirty:"), in KiB.
+long rollup_kib(pid_t pid, const std::string& figure) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string line;
   while (std::getline(rollup, line)) {
     std::istringstream fields(line);
     std::string name;
     long kib = -1;
-    if (fields >> name >> kib && name == "Private_Dirty:") return kib;
+    if (fields >> name >> kib && name == figure) return kib;
   }
   return -1;
 }
+
+long private_dirty_kib(pid_t pid) { return rollup_kib(pid, "Private_Dirty:"); }
 
 // The figure falls back below `bound` once the output has been quiet a moment.
 bool settles_below(pid_t pid, long bound, long& last) {
@@ -77,6 +80,11 @@ TEST(Memory, AFloodLeavesNothingBehindAndTheKeptOutputStaysWithinItsBound) {
   const long idle = private_dirty_kib(h->pid());
   ASSERT_GT(idle, 0);
   EXPECT_LE(idle, 512);
+  // What it maps at all, shared pages included, within a megabyte of the
+  // leanest wrapper's two megabytes: linked against the shared libstdc++ and
+  // libvterm it faults in over four.
+  const long rss = rollup_kib(h->pid(), "Rss:");
+  EXPECT_LE(rss, 3072) << "idle Rss in KiB";
   long now = 0;
 
   h->send(ENTER);  // the flood, the list closed

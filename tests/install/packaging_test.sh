@@ -91,8 +91,14 @@ for library in $(ldd "$tmp/local/usr/local/bin/velmo" | awk '$2 == "=>" {print $
   [ -n "$package" ] || fail "no package owns $library"
   [[ $named == *" $package "* ]] || fail "Depends ($depends) lacks $package for $library"
 done
-for package in libc6 libstdc++6 libvterm0; do
-  [[ $named == *" $package "* ]] || fail "Depends lacks $package: $depends"
+[[ $named == *" libc6 "* ]] || fail "Depends lacks libc6: $depends"
+# The C++ runtime and libvterm are linked in, so that the resident maps only
+# what it runs: neither is loaded, and the package does not ask for them.
+for library in libstdc++ libgcc_s libvterm; do
+  ! ldd "$tmp/local/usr/local/bin/velmo" | grep -q "$library" || fail "velmo loads $library"
+done
+for package in libstdc++6 libgcc-s1 libvterm0; do
+  [[ $named != *" $package "* ]] || fail "Depends names $package: $depends"
 done
 IFS=',' read -ra clauses <<<"$depends"
 for clause in "${clauses[@]}"; do

@@ -1,11 +1,16 @@
 #include "host/unix/terminal/terminfo_entry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "host/unix/unique_fd.h"
 
 namespace velmo {
 
@@ -56,21 +61,38 @@ std::vector<std::string> candidate_paths(std::string_view name) {
 }
 
 // Compiled entries are small; anything far larger is not one.
-constexpr std::uintmax_t LARGEST_ENTRY = 1 << 20;
+constexpr off_t LARGEST_ENTRY = 1 << 20;
+
+bool is_regular(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// All of a regular file of at most LARGEST_ENTRY bytes. Plain descriptors, not
+// streams: the streams would bring the locale machinery into the resident.
+std::optional<std::string> read_whole(const std::string& path) {
+  // Not blocking, should the path have become a FIFO since it was looked at.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > LARGEST_ENTRY)
+    return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
 
 // The contents of the first regular file on the search path; nothing when there is none
 // or it cannot be read.
 std::optional<std::string> read_entry(std::string_view name) {
-  for (const std::string& path : candidate_paths(name)) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > LARGEST_ENTRY) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return bytes;
-  }
+  for (const std::string& path : candidate_paths(name))
+    if (is_regular(path)) return read_whole(path);
   return std::nullopt;
 }
 
