@@ -13,17 +13,20 @@ record() {
   printf '\r\n%s\0%s\0%-48s\0%s\0%s\0' "$1" "$2" "$3" "$4" "$5"
 }
 
-# typed TEXT: the key words (scan code x 256 + ASCII) that type TEXT.
+# typed TEXT: the key words (scan code x 256 + ASCII) that type TEXT. A key
+# with an ASCII code needs its scan code too: with none it is a key of its own.
 typed() {
   printf '%s\n' "$1" | awk 'BEGIN {
       first["qwertyuiop"] = 16; first["asdfghjkl"] = 30; first["zxcvbnm"] = 44
-      first["1234567890"] = 2; first["\\"] = 43; first["."] = 52; first[":"] = 39; first[" "] = 57
+      first["1234567890"] = 2; first["!@#$%^&*()"] = 2; first["-"] = 12; first["_"] = 12
+      first["\\"] = 43; first["."] = 52; first[":"] = 39; first["?"] = 53; first[" "] = 57
       for (i = 32; i < 127; i++) code[sprintf("%c", i)] = i
     }
     { for (i = 1; i <= length($0); i++) {
         c = substr($0, i, 1); scan = 0
         for (row in first) if (index(row, tolower(c))) scan = first[row] + index(row, tolower(c)) - 1
-        printf "0x%02X%02X ", scan, code[c]
+        if (scan == 0) printf "no-key-for-%s ", c  # which key_script refuses
+        else printf "0x%02X%02X ", scan, code[c]
       } }'
 }
 
