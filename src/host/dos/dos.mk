@@ -4,8 +4,11 @@ DOS_PACKAGES := g++-multilib nasm
 DOS_BUILD    := build-dos
 DOS_CORE     := $(foreach d,console io resident editor commands startup,$(wildcard src/$(d)/*.cpp))
 DOS_HOST     := $(wildcard src/host/dos/*.cpp)
-DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_CORE) $(DOS_HOST)) \
-                $(DOS_BUILD)/obj/host/dos/entry.o
+# The start-up's objects come last, so that the linker keeps the resident
+# objects' copies of the inline functions they share (velmo.ld).
+DOS_START_UP := $(filter src/startup/%,$(DOS_CORE)) src/host/dos/main.cpp
+DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(filter-out $(DOS_START_UP),$(DOS_CORE) $(DOS_HOST))) \
+                $(DOS_BUILD)/obj/host/dos/entry.o $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_START_UP))
 
 # Real mode wants: no position independence (Debian's default), no library
 # calls the runtime does not have (memcpy would otherwise call itself), no

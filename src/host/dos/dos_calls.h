@@ -68,8 +68,11 @@ extern std::uint8_t velmo_hotkey;
 extern std::uint16_t velmo_critical_code;  // FFFFh: no critical error since it was last taken
 [[noreturn]] void velmo_exit(int code);
 std::uint16_t velmo_code_segment();
-void velmo_install_keyboard_hook();
-[[noreturn]] void velmo_stay_resident(std::uint16_t paragraphs);
+extern std::uint16_t velmo_popup_stack_bottom;
+extern std::uint16_t velmo_popup_stack_top;
+// Moves the resident data down over the start-up code, takes the keyboard
+// interrupt and stays resident with this many paragraphs.
+[[noreturn]] void velmo_go_resident(std::uint16_t paragraphs);
 void velmo_break_handler();
 void velmo_critical_error_handler();
 }

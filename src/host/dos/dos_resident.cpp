@@ -1,5 +1,7 @@
 #include "host/dos/dos_resident.h"
 
+#include <initializer_list>
+
 #include "commands/commands.h"
 #include "host/dos/dos_calls.h"
 #include "host/dos/dos_clock.h"
@@ -70,6 +72,19 @@ void DosResident::install_error_handler() {
 
 void DosResident::remove_error_handler() {
   if (popup_ != nullptr) ::velmo::remove_error_handler(*popup_);
+}
+
+// Through the BIOS, byte for byte: the start-up's text conversion is not kept,
+// and these messages are plain ASCII.
+[[noreturn]] void dos_fatal(const char* message) {
+  for (const char* c : {"velmo: ", message, "\r\n"})
+    for (; *c != 0; ++c) {
+      Registers r;
+      r.ax = static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(*c));
+      interrupt<0x10>(r);
+    }
+  if (velmo_popup_active == 0) velmo_exit(1);
+  for (;;) asm volatile("sti\n\thlt");
 }
 
 }  // namespace velmo

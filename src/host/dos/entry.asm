@@ -12,6 +12,11 @@ extern velmo_bss_start
 extern velmo_bss_end
 extern __data_para
 extern velmo_name_area
+extern velmo_install_data_start
+extern velmo_install_data_end
+extern velmo_install_data_load
+extern velmo_resident_code_paragraphs
+extern velmo_resident_data_end
 
 global start
 global velmo_psp_segment
@@ -19,17 +24,27 @@ global velmo_popup_active
 global velmo_pass_key_pending
 global velmo_hotkey
 global velmo_critical_code
-global velmo_install_keyboard_hook
-global velmo_stay_resident
+global velmo_go_resident
+global velmo_popup_stack_top
+global velmo_popup_stack_bottom
 global velmo_exit
 global velmo_break_handler
 global velmo_critical_error_handler
 global velmo_code_segment
 
 NAME_LENGTH equ 8
+STACK_PAINT equ 0A5h                    ; what the pop-up stack holds where it was never reached
 
+; The program's first byte: on to the start-up, which is not kept.
 section .text.entry progbits alloc exec
 start:
+        jmp near start_up
+
+; The start-up run: its data segment lies after all the code. Its texts are
+; moved from the file to their place behind the resident data, and the
+; uninitialised data, over which they lay, is cleared.
+section .install progbits alloc exec
+start_up:
         mov ax, cs
         add ax, __data_para
         mov [cs:kernel_ds], ax
@@ -40,17 +55,27 @@ start:
         mov esp, velmo_stack_top
         sti
         mov [velmo_psp_segment], cs
-        ; the uninitialised data lies beyond the file's end
+        mov si, velmo_install_data_load
+        mov di, velmo_install_data_start
+        mov cx, velmo_install_data_end
+        sub cx, di
+        add si, cx
+        add di, cx
+        dec si
+        dec di
+        std
+        rep movsb                       ; backwards: the texts move up
+        cld
         mov di, velmo_bss_start
         mov cx, velmo_bss_end
         sub cx, di
         xor al, al
-        cld
         rep stosb
         call dword dos_main               ; returns only when nothing stays resident
         mov ah, 4Ch
         int 21h
 
+section .text.kernel progbits alloc exec
 ; void velmo_exit(int code)
 velmo_exit:
         mov al, [esp + 4]
@@ -63,11 +88,30 @@ velmo_code_segment:
         mov ax, cs
         o32 ret
 
-; void velmo_install_keyboard_hook(): with interrupts off, so that no keyboard
-; call arrives through a half-written vector.
-velmo_install_keyboard_hook:
-        push es
-        push bx
+; void velmo_go_resident(uint16_t paragraphs): the resident data moves down
+; over the start-up code, to the paragraph after the resident code, and
+; becomes the kernel's data segment; the pop-up stack is painted so that its
+; deepest use can be read back; the keyboard interrupt is taken with
+; interrupts off, so that no keyboard call arrives through a half-written
+; vector; and the program stays resident. Nothing of the start-up runs again:
+; this runs on the start-up stack, which lies above all it overwrites.
+velmo_go_resident:
+        mov dx, [esp + 4]
+        mov ax, cs
+        add ax, velmo_resident_code_paragraphs
+        mov es, ax
+        xor si, si
+        xor di, di
+        mov cx, velmo_resident_data_end
+        cld
+        rep movsb                       ; forwards: the data moves down
+        mov ds, ax
+        mov [cs:kernel_ds], ax
+        mov di, [velmo_popup_stack_bottom]
+        mov cx, [velmo_popup_stack_top]
+        sub cx, di
+        mov al, STACK_PAINT
+        rep stosb
         cli
         xor ax, ax
         mov es, ax
@@ -80,13 +124,6 @@ velmo_install_keyboard_hook:
         mov word [es:16h * 4], key_service_hook
         mov [es:16h * 4 + 2], cs
         sti
-        pop bx
-        pop es
-        o32 ret
-
-; void velmo_stay_resident(uint16_t paragraphs)
-velmo_stay_resident:
-        mov dx, [esp + 4]
         mov ax, 3100h
         int 21h
         hlt
@@ -215,18 +252,20 @@ key_service_hook:
 
 ; The pop-up runs on the kernel's stack; the interrupted program's stack and
 ; registers are put back as they were when it returns.
+; The registers go on the pop-up stack, so that the interrupted stack, often
+; DOS's own, carries no more than the hook's call.
 activate:
-        pushad
-        push es
-        push fs
-        push gs
         mov [interrupted_ss], ss
         mov [interrupted_sp], sp
         mov ax, ds
         cli
         mov ss, ax
-        mov esp, velmo_stack_top
+        movzx esp, word [velmo_popup_stack_top]
         sti
+        pushad
+        push es
+        push fs
+        push gs
         mov es, ax
         cld
         call copy_system_stack
@@ -234,14 +273,14 @@ activate:
         call dword velmo_popup_entry
         mov byte [velmo_popup_active], 0
         call put_back_system_stack
-        cli
-        mov ss, [interrupted_ss]
-        movzx esp, word [interrupted_sp]
-        sti
         pop gs
         pop fs
         pop es
         popad
+        cli
+        mov ss, [interrupted_ss]
+        movzx esp, word [interrupted_sp]
+        sti
         ret
 
 ; A key read on a stack of DOS or the BIOS: the pop-up's own DOS calls may use
@@ -285,6 +324,8 @@ velmo_pass_key_pending:  db 0
 velmo_hotkey:            db 14h
                          db 0
 velmo_critical_code:     dw 0FFFFh
+velmo_popup_stack_bottom: dw 0
+velmo_popup_stack_top:   dw 0
 interrupted_ss:          dw 0
 interrupted_sp:          dw 0
 system_stack_copy:       times 50 dw 0

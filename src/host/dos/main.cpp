@@ -24,6 +24,7 @@ constexpr std::size_t POPUP_HEAP_BYTES = 3 * 1024;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
 
 constexpr int NAME_LENGTH = sizeof PROGRAM_NAME - 1;
+constexpr std::uint16_t GRAPHICS_SAVE_BYTES = 2048;
 
 // The name query's answer area lies right before the name: the resident
 // copy's data segment, then the flag that it makes non-zero.
@@ -73,10 +74,17 @@ void read_command_tail(char* tail, std::size_t room) {
 
 extern "C" {
 velmo::NameQueryArea velmo_name_area = velmo::make_name_area();
-extern char velmo_resident_paragraphs[];  // the linker's count: its address is the value
+// The linker's layout: each symbol's address is its value.
+extern char velmo_resident_code_paragraphs[];
+extern char velmo_resident_data_end[];
+extern char velmo_popup_stack_bytes[];
 }
 
 namespace velmo {
+
+std::uint16_t link_value(const char* symbol) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(symbol));
+}
 
 // Whether a copy with this name and hotkey answers the name query.
 bool query_installed(std::uint8_t hotkey) {
@@ -89,12 +97,25 @@ bool query_installed(std::uint8_t hotkey) {
   return velmo_name_area.flag != 0;
 }
 
-[[noreturn]] void dos_fatal(const char* message) {
-  print_text("velmo: ");
-  print_text(message);
-  print_text("\n");
-  if (velmo_popup_active == 0) velmo_exit(1);
-  for (;;) asm volatile("sti\n\thlt");
+}  // namespace velmo
+
+namespace velmo {
+
+// What the start-up run leaves behind: the hotkey and the resident copy for
+// the keyboard hook, the pop-up's heap, and the pop-up stack in the memory
+// the start-up code took, above the graphics save buffer.
+[[noreturn]] void install_resident(std::uint8_t hotkey) {
+  use_heap(popup_heap, sizeof popup_heap);
+  velmo_hotkey = hotkey;
+  set_resident(resident);
+  std::uint16_t stack_bottom = link_value(velmo_resident_data_end);
+  stack_bottom = static_cast<std::uint16_t>(stack_bottom + GRAPHICS_SAVE_BYTES);
+  velmo_popup_stack_bottom = stack_bottom;
+  velmo_popup_stack_top = static_cast<std::uint16_t>(stack_bottom + link_value(velmo_popup_stack_bytes));
+  // Counted from the program segment prefix up to the stack's top, one
+  // paragraph more, rounded down.
+  velmo_go_resident(static_cast<std::uint16_t>(link_value(velmo_resident_code_paragraphs) +
+                                               (velmo_popup_stack_top + 16) / 16));
 }
 
 }  // namespace velmo
@@ -108,7 +129,7 @@ extern "C" void dos_main() {
     (*constructor)();
   VelmoState& state = resident.state();
   use_heap(reinterpret_cast<unsigned char*>(&state.scratch), sizeof state.scratch);
-  static char tail[128];
+  char tail[128];
   read_command_tail(tail, sizeof tail);
   const char* argv[] = {"VELMO", tail};
   const StartupPlan plan = read_command_line(2, argv, state);
@@ -127,9 +148,5 @@ extern "C" void dos_main() {
   print_text(banner_tail(installed, hotkey));
   if (installed) velmo_exit(0);
 
-  use_heap(popup_heap, sizeof popup_heap);
-  velmo_hotkey = hotkey;
-  set_resident(resident);
-  velmo_install_keyboard_hook();
-  velmo_stay_resident(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(velmo_resident_paragraphs)));
+  install_resident(hotkey);
 }

@@ -1,26 +1,45 @@
-/* VELMO.COM: the code in the program's own segment from 100h on, and the
-   data, the uninitialised data and the stack in a segment of their own that
-   starts at the next paragraph after the code (the entry sets it up). */
+/* VELMO.COM. The code lies in the program's own segment from 100h on: first
+   what stays resident, then the start-up code (the start-up folder and
+   main.cpp), which is not kept. The data lies in a segment of its own, which
+   the start-up finds at the next paragraph after all the code: first what
+   stays resident (read-only and initialised data, then the uninitialised
+   data), then the start-up's own texts, which the entry moves there from the
+   file, and the start-up stack.
+
+   Going resident, the kernel moves the resident data down over the start-up
+   code, to the paragraph after the resident code; near data pointers are
+   offsets in the data segment and stay what they were. The memory beyond the
+   resident data becomes the graphics save buffer (when the copy uses its own)
+   and the pop-up stack above it. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(start)
 
+/* The pop-up's stack: what the deepest pop-up measured in DOSBox needs, with
+   room for the BIOS and the hardware interrupts that arrive on it. */
+velmo_popup_stack_bytes = 1536;
+GRAPHICS_SAVE_BYTES = 2048;
+START_UP_STACK_BYTES = 2048;
+
 SECTIONS
 {
   . = 0x100;
+  .entry : { KEEP(*(.text.entry)) }
   .text : {
-    KEEP(*(.text.entry))
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o) *(.text .text.*)
+  }
+  velmo_resident_code_paragraphs = ALIGN(., 16) / 16;
+
+  .install_text ALIGN(16) : {
+    *(.install)
     *(.text .text.*)
   }
-  __code_end = .;
 
   . = 0;
-  .data : AT(ALIGN(LOADADDR(.text) + SIZEOF(.text), 16)) {
-    *(.rodata .rodata.*)
-    . = ALIGN(4);
-    __init_array_start = .;
-    KEEP(*(.init_array .init_array.* .ctors .ctors.*))
-    __init_array_end = .;
+  .data : AT(ALIGN(LOADADDR(.install_text) + SIZEOF(.install_text), 16)) {
+    /* virtual calls of the resident reach these, whoever built the object */
+    *(.rodata._ZTV*)
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o) *(.rodata .rodata.*)
     *(.data .data.*)
   }
   __data_para = LOADADDR(.data) / 16;
@@ -33,15 +52,46 @@ SECTIONS
     . = ALIGN(16);
     velmo_bss_end = .;
   }
+  velmo_resident_data_end = .;
+
+  .install_data velmo_resident_data_end : AT(LOADADDR(.data) + SIZEOF(.data)) {
+    velmo_install_data_start = .;
+    *(.rodata .rodata.*)
+    . = ALIGN(4);
+    __init_array_start = .;
+    KEEP(*(.init_array .init_array.* .ctors .ctors.*))
+    __init_array_end = .;
+    . = ALIGN(2);
+    velmo_install_data_end = .;
+  }
+  velmo_install_data_load = LOADADDR(.install_data) - LOADADDR(.data);
+
   .stack (NOLOAD) : {
-    velmo_stack_bottom = .;
-    . += 4096;
+    . = ALIGN(16);
+    . += START_UP_STACK_BYTES;
     velmo_stack_top = .;
   }
   velmo_image_end = .;
-  /* What stays resident, counted in paragraphs from the program segment prefix. */
-  velmo_resident_paragraphs = (LOADADDR(.data) + velmo_image_end + 15) / 16;
-  ASSERT(velmo_image_end <= 0x10000, "the data, the state and the stack must fit in one segment")
+  ASSERT(velmo_image_end <= 0x10000, "the data, the state and the start-up stack must fit in one segment")
+  ASSERT(velmo_resident_data_end + GRAPHICS_SAVE_BYTES + velmo_popup_stack_bytes <= 0x10000,
+         "the resident data, the graphics save buffer and the pop-up stack must fit in one segment")
+
+  /* Going resident runs on the start-up stack while it writes the moved data
+     and the pop-up stack: the start-up's code and texts, lying between, keep
+     them apart. */
+  ASSERT((LOADADDR(.data) - velmo_resident_code_paragraphs * 16) + ADDR(.stack) >=
+         velmo_resident_data_end + GRAPHICS_SAVE_BYTES + velmo_popup_stack_bytes,
+         "going resident would overwrite the stack it runs on")
+
+  /* What stays resident of a copy with its own graphics save buffer, counted in
+     paragraphs from the program segment prefix: up to the pop-up stack's top,
+     plus one paragraph, rounded down. Another copy's buffer saves 128 of them. */
+  velmo_resident_paragraphs = velmo_resident_code_paragraphs +
+      (velmo_resident_data_end + GRAPHICS_SAVE_BYTES + velmo_popup_stack_bytes + 16) / 16;
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }
 }
+
+/* Nothing that stays resident may reach the start-up's code or texts. */
+NOCROSSREFS_TO(.install_text .text .data)
+NOCROSSREFS_TO(.install_data .entry .text .data)
