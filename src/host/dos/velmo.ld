@@ -15,9 +15,12 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(start)
 
-/* The pop-up's stack: what the deepest pop-up measured in DOSBox needs, with
-   room for the BIOS and the hardware interrupts that arrive on it. */
-velmo_popup_stack_bytes = 1536;
+/* The pop-up's stack. Compiled C++ needs more than the 256 bytes a pop-up in
+   assembly would: the deepest run of commands measured in DOSBox (the error
+   box over SAVE and PRINT, DIR, SORT, GET, MARK, dosbox_memory.sh) reaches
+   about 900 bytes, and 256 more stay for the BIOS and the hardware interrupts
+   that arrive on this stack, and for paths the run does not take. */
+velmo_popup_stack_bytes = 1280;
 GRAPHICS_SAVE_BYTES = 2048;
 START_UP_STACK_BYTES = 2048;
 

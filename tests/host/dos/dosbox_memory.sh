@@ -1,0 +1,59 @@
+#!/bin/sh
+# What DOS keeps of velmo, read back by MEM.COM from the chain of memory
+# blocks: the first copy keeps what make dos counts, and a run of the commands
+# that go deepest (help, the error box over SAVE and over PRINT, DIR, SORT,
+# GET, MARK) leaves the pop-up stack's margin for the BIOS and the hardware
+# interrupts untouched.
+# Usage: dosbox_memory.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER
+set -u
+SOURCE_DIR=$1 WORK=$2 checker=$3
+. "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
+. "$SOURCE_DIR/tests/host/dos/reference.sh"
+for program in mem fail24; do
+  nasm -f bin -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
+done
+elf="$WORK/build/VELMO.elf"
+symbol() { echo $((0x$(nm "$elf" | sed -n "s/ . $1\$//p"))); }
+# word FILE OFFSET: the 16-bit word there
+word() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
+
+CTRL_C=0x2E03 F4=0x3E00 ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_ENTER=0x1C0A SPACE=0x3920 HOME=0x4700 CTRL_Z=0x2C1A
+F1=0x3B00 F2=0x3C00 F3=0x3D00 F5=0x3F00 F6=0x4000 F8=0x4200 F9=0x4300 SHIFT_F2=0x5500 SHIFT_F10=0x5D00
+Y=0x1579 N=0x316E R=0x1372 A=0x1E61 B=0x3062 D=0x2064
+key_script $ALT_T $F1 $SNAPSHOT $ESC $CTRL_ENTER $A $B $ENTER $F2 $SHIFT_F2 \
+  $SHIFT_F10 $SNAPSHOT $R $F3 $ENTER $SNAPSHOT $SPACE $F6 $ENTER \
+  $F8 $Y $SNAPSHOT $R $HOME $HOME $F9 $ENTER $CTRL_C $(typed bF) $ESC \
+  $F4 $Y $(typed BA21ca) $SNAPSHOT $F5 $ENTER $SNAPSHOT $D $ESC $ESC $N $SNAPSHOT $CTRL_Z
+run_dosbox CLOCK.COM KEYS.COM 'PRINTER.COM 100 P' VELMO.COM 'FAIL24.COM 1' cls READ.COM DUMP.COM MEM.COM
+
+# The keys went where they were meant to: each deep path was taken.
+snapshots="$drive/SNAPS.BIN"
+"$checker" "$snapshots" 0 '║ F1=HELP  ║  HELP: Press any key to continue                       ║ Esc=QUIT ║' &&
+"$checker" "$snapshots" 1 '║       │                ║ Disk error on C:           ║                │       ║' &&
+"$checker" "$snapshots" 2 '║ F1=HELP  ║  1 files found - press key to continue...              ║ Esc=QUIT ║' &&
+"$checker" "$snapshots" 3 '║       │                ║ Printer error:             ║                │       ║' &&
+"$checker" "$snapshots" 4 '║ 12/31 │ A2c  Update Things-To-Do List                          00:15 │ 12/31 ║' &&
+"$checker" "$snapshots" 5 '║ F1=HELP  ║  MARK TASK:  [C]=cancel  [D]=done  <ESC>=Quit          ║ Esc=QUIT ║' &&
+"$checker" "$snapshots" 6 'C:\>READ.COM' '' || exit 1
+
+# Each program's block: its header's size word (paragraphs) and name.
+blocks=$(od -An -v -tu1 -w16 "$drive/MCBS.BIN" |
+  awk '{ name = ""; for (i = 9; i <= 16 && $i != 0; i++) name = name sprintf("%c", $i)
+         print name, $5 * 256 + $4 }')
+paragraphs=$(symbol velmo_resident_paragraphs)
+first=$(echo "$blocks" | awk '$1 == "VELMO" { print $2; exit }')
+[ "$first" = "$paragraphs" ] || { echo "DOS keeps $first paragraphs of velmo, make dos counts $paragraphs"; exit 1; }
+
+# The pop-up stack was painted when velmo went resident; what is still paint
+# at its bottom was never reached.
+MARGIN=256
+dump="$drive/VELMO0.BIN"
+data=$(( $(symbol velmo_resident_code_paragraphs) * 16 ))
+bottom=$(word "$dump" $((data + $(symbol velmo_popup_stack_bottom))))
+top=$(word "$dump" $((data + $(symbol velmo_popup_stack_top))))
+untouched=$(od -An -v -tx1 -j $((data + bottom)) -N $((top - bottom)) "$dump" |
+  tr -s ' ' '\n' | grep -v '^$' | grep -n -v -m1 '^a5$' | cut -d: -f1)
+deepest=$((top - bottom - untouched + 1))
+echo "resident: $first paragraphs; pop-up stack: $((top - bottom)) bytes, the deepest use $deepest"
+[ $deepest -le $((top - bottom - MARGIN)) ] ||
+  { echo "the pop-up used $deepest of its $((top - bottom)) bytes: less than $MARGIN left for interrupts"; exit 1; }
