@@ -7,6 +7,8 @@ its output has been quiet for a moment, then sums /proc/PID/smaps by the file
 clean, private clean and private dirty in KiB, largest Rss first. For velmo:
 
     bench/smaps_by_mapping.py build-run/velmo -- sh -c 'exec sleep 600'
+
+It runs with HOME and XDG_RUNTIME_DIR in a scratch directory of its own.
 """
 import fcntl
 import os
@@ -15,6 +17,7 @@ import select
 import signal
 import struct
 import sys
+import tempfile
 import termios
 import time
 
@@ -61,8 +64,11 @@ def main(argv):
     if program and os.path.exists(program):
         with open(program, "rb") as built:
             os.fsync(built.fileno())
+    scratch = tempfile.TemporaryDirectory(prefix="smaps-")
     pid, fd = pty.fork()
     if pid == 0:
+        os.environ["HOME"] = os.environ["XDG_RUNTIME_DIR"] = scratch.name
+        os.environ.pop("VELMO_KIT", None)
         os.execvp(argv[0], argv)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     try:
@@ -72,6 +78,7 @@ def main(argv):
         os.kill(pid, signal.SIGTERM)
         drain_until_quiet(fd, quiet=0.2, limit=2)
         os.waitpid(pid, 0)
+        scratch.cleanup()
     print(f"{'mapping':<48}" + "".join(f"{f:>15}" for f in FIELDS))
     whole = dict.fromkeys(FIELDS, 0)
     for name, sums in sorted(totals.items(), key=lambda item: -item[1]["Rss"]):
