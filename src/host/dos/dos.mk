@@ -43,6 +43,7 @@ $(DOS_BUILD)/VELMO.elf: $(DOS_OBJECTS) src/host/dos/velmo.ld
 $(DOS_BUILD)/VELMO.COM: $(DOS_BUILD)/VELMO.elf
 	objcopy -O binary $< $@
 	@paragraphs=$$(( 0x$$(nm $< | sed -n 's/ . velmo_resident_paragraphs$$//p') )); \
-	  echo "VELMO.COM: $$(stat -c %s $@) bytes; resident: $$paragraphs paragraphs ($$((paragraphs * 16)) bytes)"
+	  echo "VELMO.COM: $$(stat -c %s $@) bytes; resident: $$paragraphs paragraphs ($$((paragraphs * 16)) bytes)," \
+	       "$$((paragraphs - 128)) ($$((paragraphs * 16 - 2048)) bytes) with another copy's graphics save buffer"
 
 -include $(DOS_OBJECTS:.o=.d)

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "host/dos/dos_calls.h"
 #include "host/dos/dos_clock.h"
+#include "host/dos/kernel_data.h"
 
 namespace velmo {
 
@@ -38,6 +39,18 @@ Vector own_vector(void (*handler)()) {
 }  // namespace
 
 void set_resident(DosResident& resident) { the_resident = &resident; }
+
+constexpr NameQueryArea make_name_area() {
+  NameQueryArea area{0, 0, {}};
+  for (int i = 0; i < NAME_LENGTH; ++i) area.name[i] = PROGRAM_NAME[i];
+  return area;
+}
+
+constexpr SignatureArea make_signature_area() {
+  SignatureArea area{0, 0, {}, 0, {}};
+  for (int i = 0; i < KIT_SIGNATURE_LENGTH; ++i) area.kit_signature[i] = KIT_SIGNATURE[i];
+  return area;
+}
 
 // Device failures and Ctrl-Break belong to the pop-up while it runs: the
 // critical-error handler answers Fail and the pop-up's own box asks the user.
@@ -88,5 +101,10 @@ void DosResident::remove_error_handler() {
 }
 
 }  // namespace velmo
+
+extern "C" {
+constinit velmo::NameQueryArea velmo_name_area = velmo::make_name_area();
+constinit velmo::SignatureArea velmo_signature_area = velmo::make_signature_area();
+}
 
 extern "C" void velmo_popup_entry() { velmo::the_resident->run(); }

@@ -12,6 +12,7 @@ extern velmo_bss_start
 extern velmo_bss_end
 extern __data_para
 extern velmo_name_area
+extern velmo_signature_area
 extern velmo_install_data_start
 extern velmo_install_data_end
 extern velmo_install_data_load
@@ -33,6 +34,7 @@ global velmo_critical_error_handler
 global velmo_code_segment
 
 NAME_LENGTH equ 8
+SIGNATURE_LENGTH equ 19h                ; the signature and the 9 bytes after it
 STACK_PAINT equ 0A5h                    ; what the pop-up stack holds where it was never reached
 
 ; The program's first byte: on to the start-up, which is not kept.
@@ -164,6 +166,30 @@ key_service_hook:
 .shift_state:
         push ds
         mov ds, [cs:kernel_ds]
+        cmp al, 0FFh
+        jne .name_query
+        cmp dx, SIGNATURE_LENGTH
+        jne .name_query
+        push si
+        push di
+        push cx
+        mov si, velmo_signature_area + 4
+        mov di, bx
+        mov cx, SIGNATURE_LENGTH
+        cld
+        repe cmpsb                      ; DS:SI (ours) against ES:DI (the asker's)
+        pop cx
+        pop di
+        pop si
+        jne .shift_done
+        push ax
+        mov ax, [velmo_signature_area]
+        mov [es:bx - 4], ax             ; our graphics save buffer
+        mov ax, [velmo_signature_area + 2]
+        mov [es:bx - 2], ax
+        pop ax
+        jmp .shift_done
+.name_query:
         cmp dl, NAME_LENGTH
         jne .shift_done
         or dh, dh

@@ -8,7 +8,7 @@
 #include "console/utf8.h"
 #include "host/dos/dos_calls.h"
 #include "host/dos/dos_resident.h"
-#include "resident/program_name.h"
+#include "host/dos/kernel_data.h"
 #include "startup/startup.h"
 
 namespace velmo {
@@ -23,22 +23,6 @@ DosResident resident;
 constexpr std::size_t POPUP_HEAP_BYTES = 3 * 1024;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
 
-constexpr int NAME_LENGTH = sizeof PROGRAM_NAME - 1;
-constexpr std::uint16_t GRAPHICS_SAVE_BYTES = 2048;
-
-// The name query's answer area lies right before the name: the resident
-// copy's data segment, then the flag that it makes non-zero.
-struct [[gnu::packed]] NameQueryArea {
-  std::uint16_t segment;
-  std::uint8_t flag;
-  char name[NAME_LENGTH];
-};
-
-constexpr NameQueryArea make_name_area() {
-  NameQueryArea area{0, 0, {}};
-  for (int i = 0; i < NAME_LENGTH; ++i) area.name[i] = PROGRAM_NAME[i];
-  return area;
-}
 
 void print_char(char c) {
   Registers r;
@@ -73,7 +57,6 @@ void read_command_tail(char* tail, std::size_t room) {
 }  // namespace velmo
 
 extern "C" {
-velmo::NameQueryArea velmo_name_area = velmo::make_name_area();
 // The linker's layout: each symbol's address is its value.
 extern char velmo_resident_code_paragraphs[];
 extern char velmo_resident_data_end[];
@@ -84,6 +67,18 @@ namespace velmo {
 
 std::uint16_t link_value(const char* symbol) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(symbol));
+}
+
+// Where another resident copy's graphics save buffer is, if one answers the
+// signature query; the oldest copy answers last and wins.
+bool borrow_graphics_save_buffer() {
+  velmo_signature_area.graphics_save_segment = 0;
+  Registers r;
+  r.ax = 0x02FF;
+  r.bx = near_offset(velmo_signature_area.kit_signature);
+  r.dx = SIGNATURE_QUERY_LENGTH;
+  interrupt<0x16>(r);
+  return velmo_signature_area.graphics_save_segment != 0;
 }
 
 // Whether a copy with this name and hotkey answers the name query.
@@ -102,14 +97,20 @@ bool query_installed(std::uint8_t hotkey) {
 namespace velmo {
 
 // What the start-up run leaves behind: the hotkey and the resident copy for
-// the keyboard hook, the pop-up's heap, and the pop-up stack in the memory
-// the start-up code took, above the graphics save buffer.
+// the keyboard hook, the pop-up's heap, and in the memory the start-up took
+// the graphics save buffer (unless another resident copy lends its own) and
+// the pop-up stack above it.
 [[noreturn]] void install_resident(std::uint8_t hotkey) {
   use_heap(popup_heap, sizeof popup_heap);
   velmo_hotkey = hotkey;
   set_resident(resident);
   std::uint16_t stack_bottom = link_value(velmo_resident_data_end);
-  stack_bottom = static_cast<std::uint16_t>(stack_bottom + GRAPHICS_SAVE_BYTES);
+  if (!borrow_graphics_save_buffer()) {
+    velmo_signature_area.graphics_save_offset = stack_bottom;
+    velmo_signature_area.graphics_save_segment =
+        static_cast<std::uint16_t>(velmo_psp_segment + link_value(velmo_resident_code_paragraphs));
+    stack_bottom = static_cast<std::uint16_t>(stack_bottom + GRAPHICS_SAVE_BYTES);
+  }
   velmo_popup_stack_bottom = stack_bottom;
   velmo_popup_stack_top = static_cast<std::uint16_t>(stack_bottom + link_value(velmo_popup_stack_bytes));
   // Counted from the program segment prefix up to the stack's top, one

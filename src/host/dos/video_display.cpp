@@ -1,6 +1,7 @@
 #include "host/dos/video_display.h"
 
 #include "host/dos/dos_calls.h"
+#include "host/dos/kernel_data.h"
 
 namespace velmo {
 
@@ -32,6 +33,7 @@ std::uint16_t shape_lines(CursorShape shape, bool monochrome) {
 }  // namespace
 
 void VideoDisplay::capture(Screen& screen) {
+  velmo_signature_area.saved_graphics_mode = 0xFF;
   Registers r;
   r.ax = 0x0F00;
   bios_video(r);
