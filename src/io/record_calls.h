@@ -1,18 +1,17 @@
 // The file control block calls of DOS 1.x, on the one control block and the
 // one 128-byte record buffer that the record store works with. Each call is
-// one DOS call: its value is the AL that DOS answers with, its error the
-// errno value of a device failure that the critical-error handler recorded
-// (the call then ended as if the failure were ignored).
+// one DOS call and answers the AL that DOS answers with, or, when the
+// critical-error handler recorded a device failure during it (the call then
+// ended as if the failure were ignored), that failure's errno value negated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "io/file_store.h"
 
 namespace velmo {
 
-inline constexpr std::size_t RECORD_SIZE = 128;
+inline constexpr std::size_t FCB_RECORD_SIZE = 128;
 
 // AL answers.
 inline constexpr std::uint8_t FCB_DONE = 0x00;
@@ -34,26 +33,26 @@ class RecordCalls {
   // 29h, leading separators skipped: the name into the control block, or into
   // the one behind it (where a rename finds its new name). used: how many
   // characters of the name the parse took.
-  virtual HostResult parse(const char* name, bool second, std::size_t& used) = 0;
-  virtual HostResult open() = 0;    // 0Fh; sets the file size, record size 128
-  virtual HostResult create() = 0;  // 16h; an existing file is emptied
-  virtual HostResult close() = 0;   // 10h
-  virtual HostResult erase() = 0;   // 13h, the parsed name
-  virtual HostResult rename() = 0;  // 17h, to the second parsed name
+  virtual int parse(const char* name, bool second, std::size_t& used) = 0;
+  virtual int open() = 0;    // 0Fh; sets the file size, record size 128
+  virtual int create() = 0;  // 16h; an existing file is emptied
+  virtual int close() = 0;   // 10h
+  virtual int erase() = 0;   // 13h, the parsed name
+  virtual int rename() = 0;  // 17h, to the second parsed name
 
   // 1Ah to the record buffer, then 14h or 15h at the control block's record,
   // which moves on by one.
-  virtual HostResult read_record() = 0;
-  virtual HostResult write_record() = 0;
+  virtual int read_record() = 0;
+  virtual int write_record() = 0;
   // 1Ah to the record buffer, then 28h with a record size of 1: the first
   // count bytes of the buffer written at the byte offset, so that a file can
   // end inside a record; count 0 makes offset the file's length. The record
   // size is 128 again afterwards and the control block's record undefined.
-  virtual HostResult write_bytes(std::uint32_t offset, std::uint16_t count) = 0;
+  virtual int write_bytes(std::uint32_t offset, std::uint16_t count) = 0;
 
   // 11h, 12h with the parsed pattern; an entry found lands in the buffer.
-  virtual HostResult search_first() = 0;
-  virtual HostResult search_next() = 0;
+  virtual int search_first() = 0;
+  virtual int search_next() = 0;
 
   // The control block's fields: the record (current block x 128 + current
   // record) and the file size that DOS keeps there.

@@ -18,12 +18,15 @@ bool blank_from(const char* text) {
   return true;
 }
 
-// An AL answer that is no success, as the errno value the file layer knows.
-HostResult answer(HostResult call, int error_when_refused) {
-  if (call.ok() && call.value != FCB_DONE) call.error = error_when_refused;
-  call.value = 0;
-  return call;
+// A call's answer as the file layer knows it: a device failure's errno
+// value, or error_when_refused for an AL other than FCB_DONE.
+HostResult answer(int al, int error_when_refused) {
+  if (al < 0) return {0, -al};
+  return {0, al == FCB_DONE ? 0 : error_when_refused};
 }
+
+// Only a device failure is an error here; the AL is left to the caller.
+HostResult failure(int al) { return {al < 0 ? 0 : al, al < 0 ? -al : 0}; }
 
 std::size_t trimmed(const char* part, std::size_t length) {
   while (length > 0 && part[length - 1] == ' ') --length;
@@ -32,7 +35,7 @@ std::size_t trimmed(const char* part, std::size_t length) {
 
 void clear_buffer(RecordCalls& calls) {
   static constexpr char ZEROS[16] = {};
-  for (std::size_t at = 0; at < RECORD_SIZE; at += sizeof ZEROS) calls.buffer_write(at, ZEROS, sizeof ZEROS);
+  for (std::size_t at = 0; at < FCB_RECORD_SIZE; at += sizeof ZEROS) calls.buffer_write(at, ZEROS, sizeof ZEROS);
 }
 
 }  // namespace
@@ -42,9 +45,9 @@ void clear_buffer(RecordCalls& calls) {
 // one asked for, so only a name taken whole counts.
 HostResult RecordFileStore::parse_plain(const char* name, bool second) {
   std::size_t used = 0;
-  HostResult parsed = calls_.parse(name, second, used);
-  if (!parsed.ok()) return parsed;
-  if (parsed.value != PARSED_PLAIN || !blank_from(name + used)) return {0, ENOENT};
+  const int parsed = calls_.parse(name, second, used);
+  if (parsed < 0) return failure(parsed);
+  if (parsed != PARSED_PLAIN || !blank_from(name + used)) return {0, ENOENT};
   return {};
 }
 
@@ -88,14 +91,14 @@ HostResult RecordFileStore::load(std::uint32_t record) {
   if (holds_ && held_ == record) return {};
   holds_ = false;
   calls_.set_record_number(record);
-  if (static_cast<std::uint64_t>(record) * RECORD_SIZE >= size_) {
+  if (static_cast<std::uint64_t>(record) * FCB_RECORD_SIZE >= size_) {
     clear_buffer(calls_);
   } else {
-    HostResult read = calls_.read_record();
+    const int read = calls_.read_record();
     calls_.set_record_number(record);
-    if (!read.ok()) return read;
-    if (read.value == RECORD_END) clear_buffer(calls_);
-    else if (read.value != FCB_DONE && read.value != RECORD_PARTIAL) return {0, EIO};
+    if (read < 0) return failure(read);
+    if (read == RECORD_END) clear_buffer(calls_);
+    else if (read != FCB_DONE && read != RECORD_PARTIAL) return {0, EIO};
   }
   holds_ = true;
   held_ = record;
@@ -105,20 +108,19 @@ HostResult RecordFileStore::load(std::uint32_t record) {
 // The record goes back whole where the file goes on behind it, and only as
 // far as the file reaches where it is the last one.
 HostResult RecordFileStore::store(std::uint32_t record) {
-  const std::uint32_t start = record * RECORD_SIZE;
-  const std::uint32_t length = std::min<std::uint32_t>(RECORD_SIZE, size_ - start);
-  HostResult written;
-  if (length == RECORD_SIZE) {
+  const std::uint32_t start = record * FCB_RECORD_SIZE;
+  const std::uint32_t length = std::min<std::uint32_t>(FCB_RECORD_SIZE, size_ - start);
+  int written;
+  if (length == FCB_RECORD_SIZE) {
     calls_.set_record_number(record);
     written = calls_.write_record();
   } else {
     written = calls_.write_bytes(start, static_cast<std::uint16_t>(length));
   }
   calls_.set_record_number(record);
-  const bool full = written.ok() && written.value == RECORD_END;
-  written = answer(written, full ? ENOSPC : EIO);
-  if (!written.ok()) holds_ = false;
-  return written;
+  const HostResult result = answer(written, written == RECORD_END ? ENOSPC : EIO);
+  if (!result.ok()) holds_ = false;
+  return result;
 }
 
 // A failed read leaves the position where it was, so that a retry reads the
@@ -128,14 +130,14 @@ HostResult RecordFileStore::read(char* destination, std::size_t count) {
   const std::uint32_t start = position_;
   std::size_t delivered = 0;
   while (delivered < count && position_ < size_) {
-    const std::uint32_t offset = position_ % RECORD_SIZE;
-    const HostResult loaded = load(position_ / RECORD_SIZE);
+    const std::uint32_t offset = position_ % FCB_RECORD_SIZE;
+    const HostResult loaded = load(position_ / FCB_RECORD_SIZE);
     if (!loaded.ok()) {
       position_ = start;
       return {0, loaded.error};
     }
     const std::size_t piece =
-        std::min({count - delivered, RECORD_SIZE - offset, static_cast<std::size_t>(size_ - position_)});
+        std::min({count - delivered, FCB_RECORD_SIZE - offset, static_cast<std::size_t>(size_ - position_)});
     calls_.buffer_read(offset, destination + delivered, piece);
     delivered += piece;
     position_ += static_cast<std::uint32_t>(piece);
@@ -156,10 +158,10 @@ HostResult RecordFileStore::write(const char* source, std::size_t count) {
   if (!open_) return {0, EBADF};
   std::size_t done = 0;
   while (done < count) {
-    const std::uint32_t record = position_ / RECORD_SIZE;
-    const std::uint32_t offset = position_ % RECORD_SIZE;
-    const std::size_t piece = std::min<std::size_t>(count - done, RECORD_SIZE - offset);
-    if (piece < RECORD_SIZE) {
+    const std::uint32_t record = position_ / FCB_RECORD_SIZE;
+    const std::uint32_t offset = position_ % FCB_RECORD_SIZE;
+    const std::size_t piece = std::min<std::size_t>(count - done, FCB_RECORD_SIZE - offset);
+    if (piece < FCB_RECORD_SIZE) {
       const HostResult loaded = load(record);
       if (!loaded.ok()) return {static_cast<std::int64_t>(done), loaded.error};
     }
@@ -203,7 +205,8 @@ HostResult RecordFileStore::commit() {
   const HostResult aside = rename_file(name_, aside_);  // FFh: there was no old file
   if (!aside.ok()) return aside;
   const bool had_old = aside.value == FCB_DONE;
-  const HostResult placed = answer(rename_file(temporary_, name_), EACCES);
+  HostResult placed = rename_file(temporary_, name_);
+  if (placed.ok() && placed.value != FCB_DONE) placed.error = EACCES;
   if (!placed.ok()) {
     if (had_old) rename_file(aside_, name_);
     return placed;
@@ -222,13 +225,13 @@ void RecordFileStore::abandon() {
 HostResult RecordFileStore::rename_file(const char* from, const char* to) {
   HostResult result = parse_plain(from, false);
   if (result.ok()) result = parse_plain(to, true);
-  if (result.ok()) result = calls_.rename();
+  if (result.ok()) result = failure(calls_.rename());
   return result;
 }
 
 HostResult RecordFileStore::erase_file(const char* name) {
   HostResult result = parse_plain(name, false);
-  if (result.ok()) result = calls_.erase();
+  if (result.ok()) result = failure(calls_.erase());
   return result;
 }
 
@@ -236,9 +239,9 @@ HostResult RecordFileStore::erase_file(const char* name) {
 HostResult RecordFileStore::find_first(const char* pattern, int, FoundFile& found) {
   if (open_) return {0, EBUSY};
   std::size_t used = 0;
-  const HostResult parsed = calls_.parse(pattern, false, used);
-  if (!parsed.ok()) return parsed;
-  if (parsed.value == PARSED_BAD_DRIVE || !blank_from(pattern + used)) return {0, ENOENT};
+  const int parsed = calls_.parse(pattern, false, used);
+  if (parsed < 0) return failure(parsed);
+  if (parsed == PARSED_BAD_DRIVE || !blank_from(pattern + used)) return {0, ENOENT};
   const HostResult searched = answer(calls_.search_first(), ENOENT);
   if (!searched.ok()) return searched;
   return found_entry(found);
@@ -252,17 +255,21 @@ HostResult RecordFileStore::find_next(FoundFile& found) {
 }
 
 HostResult RecordFileStore::found_entry(FoundFile& found) {
-  char name[NAME_PART + EXTENSION_PART];
+  char parts[NAME_PART + EXTENSION_PART];
   std::uint8_t attribute = 0, size[4];
-  calls_.buffer_read(FOUND_NAME, name, sizeof name);
+  calls_.buffer_read(FOUND_NAME, parts, sizeof parts);
   calls_.buffer_read(FOUND_ATTRIBUTE, &attribute, 1);
   calls_.buffer_read(FOUND_SIZE, size, sizeof size);
-  found.name.assign(name, trimmed(name, NAME_PART));
-  const std::size_t extension = trimmed(name + NAME_PART, EXTENSION_PART);
+  char name[NAME_PART + 1 + EXTENSION_PART];
+  std::size_t length = trimmed(parts, NAME_PART);
+  std::memcpy(name, parts, length);
+  const std::size_t extension = trimmed(parts + NAME_PART, EXTENSION_PART);
   if (extension > 0) {
-    found.name += '.';
-    found.name.append(name + NAME_PART, extension);
+    name[length++] = '.';
+    std::memcpy(name + length, parts + NAME_PART, extension);
+    length += extension;
   }
+  found.name.assign(name, length);
   found.size = static_cast<std::uint32_t>(size[0] | size[1] << 8 | size[2] << 16) |
                static_cast<std::uint32_t>(size[3]) << 24;
   found.read_only = (attribute & ATTRIBUTE_READ_ONLY) != 0;

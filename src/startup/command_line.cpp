@@ -113,32 +113,39 @@ bool is_control(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }
 
-void append_split(std::string_view argument, CommandLineWords& words, std::size_t& switches_seen) {
+// --help, --version and --list, wherever they stand: the first one decides.
+bool action_word(std::string_view word, CommandLineWords& words) {
+  StartupPlan::Action action;
+  if (word == "--help") action = StartupPlan::Action::ShowHelp;
+  else if (word == "--version") action = StartupPlan::Action::ShowVersion;
+  else if (word == "--list") action = StartupPlan::Action::ListTasks;
+  else return false;
+  if (words.action == StartupPlan::Action::Install) words.action = action;
+  return true;
+}
+
+void append_split(std::string_view argument, CommandLineWords& words, std::size_t& switches_seen,
+                  HostWords host_words) {
   std::size_t start = argument.find_first_not_of(SEPARATORS);
   while (start != std::string_view::npos) {
     const std::size_t end = std::min(argument.find_first_of(SEPARATORS, start), argument.size());
     const std::string_view word = argument.substr(start, end - start);
     start = argument.find_first_not_of(SEPARATORS, end);
-
-    const bool no_action_yet = words.action == StartupPlan::Action::Install;
-    if (word == "--help") {
-      if (no_action_yet) words.action = StartupPlan::Action::ShowHelp;
-    } else if (word == "--version") {
-      if (no_action_yet) words.action = StartupPlan::Action::ShowVersion;
-    } else if (word == "--list") {
-      if (no_action_yet) words.action = StartupPlan::Action::ListTasks;
-    } else if (switches_seen++ < MAX_SWITCHES) {
-      words.switches.emplace_back(word);
-    }
+    if (host_words == HostWords::Terminal && action_word(word, words)) continue;
+    if (switches_seen++ < MAX_SWITCHES) words.switches.emplace_back(word);
   }
 }
 
 }  // namespace
 
-CommandLineWords split_command_line(int argc, const char* const* argv) {
+CommandLineWords split_command_line(int argc, const char* const* argv, HostWords host_words) {
   CommandLineWords words;
   std::size_t switches_seen = 0;
   for (int k = 1; k < argc; ++k) {
+    if (host_words == HostWords::None) {
+      append_split(argv[k], words, switches_seen, host_words);
+      continue;
+    }
     // Only a whole argument "--" ends the switches: what follows must reach
     // COMMAND exactly as the shell split it.
     if (std::string_view(argv[k]) == "--") {
@@ -157,7 +164,7 @@ CommandLineWords split_command_line(int argc, const char* const* argv) {
       }
       break;
     }
-    append_split(argv[k], words, switches_seen);
+    append_split(argv[k], words, switches_seen, host_words);
   }
   return words;
 }

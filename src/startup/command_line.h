@@ -17,7 +17,8 @@ struct CommandLineWords {
   std::string task_text;              // --add's arguments, joined by blanks
 };
 
-CommandLineWords split_command_line(int argc, const char* const* argv);
+CommandLineWords split_command_line(int argc, const char* const* argv,
+                                    HostWords host_words = HostWords::Terminal);
 
 // Reads one switch word into v; answers the message line it gives ("\n"-ended),
 // or an empty string when it was taken.

@@ -4,8 +4,8 @@
 
 namespace velmo {
 
-StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v) {
-  CommandLineWords words = split_command_line(argc, argv);
+StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v, HostWords host_words) {
+  CommandLineWords words = split_command_line(argc, argv, host_words);
   StartupPlan plan;
   plan.action = words.action;
   plan.command = std::move(words.command);

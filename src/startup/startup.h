@@ -27,6 +27,11 @@ struct StartupPlan {
   std::string messages;
 };
 
+// Which words besides the switches a host takes: the terminal's --help,
+// --version, --add, --list and --, or none (on DOS, where each of them is a
+// switch like any other, and so an invalid one).
+enum class HostWords { Terminal, None };
+
 // Start-up steps up to the banner: the help text receives its right arrow, the
 // list file's base name is reset to its start, and the switches are read into v
 // from left to right. argv[0] is the program name; every other word is split at
@@ -34,7 +39,8 @@ struct StartupPlan {
 // switches (--help, --version and --list are not counted and are taken wherever
 // they stand before "--"); further words are ignored. An argument "--add" ends
 // the switches too: every argument after it is the task's text.
-StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v);
+StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v,
+                              HostWords host_words = HostWords::Terminal);
 
 inline constexpr int MAX_SWITCHES = 31;
 

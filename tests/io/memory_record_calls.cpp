@@ -63,12 +63,12 @@ void MemoryRecordCalls::fail(RecordCall call, int skip, int error, std::uint8_t 
   faults_[static_cast<int>(call)] = {skip, error, al};
 }
 
-bool MemoryRecordCalls::faulted(RecordCall call, HostResult& result) {
+bool MemoryRecordCalls::faulted(RecordCall call, int& result) {
   ++counts_[static_cast<int>(call)];
   Fault& fault = faults_[static_cast<int>(call)];
   if (fault.skip < 0) return false;
   if (fault.skip-- > 0) return false;
-  result = {fault.al, fault.error};
+  result = fault.error != 0 ? -fault.error : fault.al;
   return true;
 }
 
@@ -77,8 +77,8 @@ std::string* MemoryRecordCalls::open_file() {
   return it == files.end() ? nullptr : &it->second;
 }
 
-HostResult MemoryRecordCalls::parse(const char* name, bool second, std::size_t& used) {
-  HostResult result;
+int MemoryRecordCalls::parse(const char* name, bool second, std::size_t& used) {
+  int result;
   if (faulted(RecordCall::Parse, result)) return result;
   const char* s = name;
   while (*s != 0 && LEADING_SEPARATORS.find(*s) != std::string_view::npos) ++s;
@@ -93,56 +93,56 @@ HostResult MemoryRecordCalls::parse(const char* name, bool second, std::size_t& 
   if (*s == '.') s = parse_part(s + 1, 3, extension, al);
   used = static_cast<std::size_t>(s - name);
   (second ? second_name_ : name_) = unpadded(stem + extension);
-  return {al, 0};
+  return al;
 }
 
-HostResult MemoryRecordCalls::open() {
-  HostResult result;
+int MemoryRecordCalls::open() {
+  int result;
   if (faulted(RecordCall::Open, result)) return result;
-  if (files.count(name_) == 0) return {FCB_FAILED, 0};
+  if (files.count(name_) == 0) return FCB_FAILED;
   open_name_ = name_;
   size_ = static_cast<std::uint32_t>(files[name_].size());
-  return {FCB_DONE, 0};
+  return FCB_DONE;
 }
 
-HostResult MemoryRecordCalls::create() {
-  HostResult result;
+int MemoryRecordCalls::create() {
+  int result;
   if (faulted(RecordCall::Create, result)) return result;
-  if (name_.empty() || name_.find('?') != std::string::npos) return {FCB_FAILED, 0};
+  if (name_.empty() || name_.find('?') != std::string::npos) return FCB_FAILED;
   files[name_].clear();
   open_name_ = name_;
   size_ = 0;
-  return {FCB_DONE, 0};
+  return FCB_DONE;
 }
 
-HostResult MemoryRecordCalls::close() {
-  HostResult result;
+int MemoryRecordCalls::close() {
+  int result;
   if (faulted(RecordCall::Close, result)) return result;
   const bool was_open = !open_name_.empty();
   open_name_.clear();
-  return {was_open ? FCB_DONE : FCB_FAILED, 0};
+  return was_open ? FCB_DONE : FCB_FAILED;
 }
 
-HostResult MemoryRecordCalls::erase() {
-  HostResult result;
+int MemoryRecordCalls::erase() {
+  int result;
   if (faulted(RecordCall::Erase, result)) return result;
-  return {files.erase(name_) != 0 ? FCB_DONE : FCB_FAILED, 0};
+  return files.erase(name_) != 0 ? FCB_DONE : FCB_FAILED;
 }
 
-HostResult MemoryRecordCalls::rename() {
-  HostResult result;
+int MemoryRecordCalls::rename() {
+  int result;
   if (faulted(RecordCall::Rename, result)) return result;
   auto it = files.find(name_);
-  if (it == files.end() || files.count(second_name_) != 0) return {FCB_FAILED, 0};
+  if (it == files.end() || files.count(second_name_) != 0) return FCB_FAILED;
   files[second_name_] = std::move(it->second);
   files.erase(name_);
-  return {FCB_DONE, 0};
+  return FCB_DONE;
 }
 
 // After an ignored failure DOS has moved on and the buffer holds whatever the
 // device gave.
-HostResult MemoryRecordCalls::read_record() {
-  HostResult result;
+int MemoryRecordCalls::read_record() {
+  int result;
   const std::uint32_t record = record_;
   if (faulted(RecordCall::Read, result)) {
     buffer_.fill(0xEE);
@@ -150,34 +150,34 @@ HostResult MemoryRecordCalls::read_record() {
     return result;
   }
   std::string* file = open_file();
-  const std::size_t start = static_cast<std::size_t>(record) * RECORD_SIZE;
-  if (file == nullptr || start >= file->size()) return {RECORD_END, 0};
-  const std::size_t length = std::min(RECORD_SIZE, file->size() - start);
+  const std::size_t start = static_cast<std::size_t>(record) * FCB_RECORD_SIZE;
+  if (file == nullptr || start >= file->size()) return RECORD_END;
+  const std::size_t length = std::min(FCB_RECORD_SIZE, file->size() - start);
   buffer_.fill(0);
   std::memcpy(buffer_.data(), file->data() + start, length);
   ++record_;
-  return {length == RECORD_SIZE ? FCB_DONE : RECORD_PARTIAL, 0};
+  return length == FCB_RECORD_SIZE ? FCB_DONE : RECORD_PARTIAL;
 }
 
-HostResult MemoryRecordCalls::write_record() {
-  HostResult result;
+int MemoryRecordCalls::write_record() {
+  int result;
   const std::uint32_t record = record_++;
   if (faulted(RecordCall::Write, result)) return result;
   std::string* file = open_file();
-  if (file == nullptr) return {RECORD_END, 0};
-  const std::size_t start = static_cast<std::size_t>(record) * RECORD_SIZE;
-  if (file->size() < start + RECORD_SIZE) file->resize(start + RECORD_SIZE, '\0');
-  std::memcpy(file->data() + start, buffer_.data(), RECORD_SIZE);
+  if (file == nullptr) return RECORD_END;
+  const std::size_t start = static_cast<std::size_t>(record) * FCB_RECORD_SIZE;
+  if (file->size() < start + FCB_RECORD_SIZE) file->resize(start + FCB_RECORD_SIZE, '\0');
+  std::memcpy(file->data() + start, buffer_.data(), FCB_RECORD_SIZE);
   size_ = static_cast<std::uint32_t>(file->size());
-  return {FCB_DONE, 0};
+  return FCB_DONE;
 }
 
-HostResult MemoryRecordCalls::write_bytes(std::uint32_t offset, std::uint16_t count) {
-  HostResult result;
+int MemoryRecordCalls::write_bytes(std::uint32_t offset, std::uint16_t count) {
+  int result;
   record_ = 0xDEAD;  // left undefined by the call
   if (faulted(RecordCall::WriteBytes, result)) return result;
   std::string* file = open_file();
-  if (file == nullptr) return {RECORD_END, 0};
+  if (file == nullptr) return RECORD_END;
   if (count == 0) {
     file->resize(offset, '\0');
   } else {
@@ -185,10 +185,10 @@ HostResult MemoryRecordCalls::write_bytes(std::uint32_t offset, std::uint16_t co
     std::memcpy(file->data() + offset, buffer_.data(), count);
   }
   size_ = static_cast<std::uint32_t>(file->size());
-  return {FCB_DONE, 0};
+  return FCB_DONE;
 }
 
-HostResult MemoryRecordCalls::search_from(std::size_t index) {
+int MemoryRecordCalls::search_from(std::size_t index) {
   std::size_t k = 0;
   for (const auto& [name, bytes] : files) {
     if (k++ < index || !matches(name_, name)) continue;
@@ -198,31 +198,31 @@ HostResult MemoryRecordCalls::search_from(std::size_t index) {
     std::memcpy(buffer_.data() + FOUND_NAME, padded(name).data(), 11);
     const auto size = static_cast<std::uint32_t>(bytes.size());
     for (int b = 0; b < 4; ++b) buffer_[FOUND_SIZE + b] = static_cast<std::uint8_t>(size >> (8 * b));
-    return {FCB_DONE, 0};
+    return FCB_DONE;
   }
   next_found_ = files.size();
-  return {FCB_FAILED, 0};
+  return FCB_FAILED;
 }
 
-HostResult MemoryRecordCalls::search_first() {
-  HostResult result;
+int MemoryRecordCalls::search_first() {
+  int result;
   if (faulted(RecordCall::Search, result)) return result;
   return search_from(0);
 }
 
-HostResult MemoryRecordCalls::search_next() {
-  HostResult result;
+int MemoryRecordCalls::search_next() {
+  int result;
   if (faulted(RecordCall::Search, result)) return result;
   return search_from(next_found_);
 }
 
 void MemoryRecordCalls::buffer_read(std::size_t offset, void* destination, std::size_t count) {
-  ASSERT_LE(offset + count, RECORD_SIZE);
+  ASSERT_LE(offset + count, FCB_RECORD_SIZE);
   std::memcpy(destination, buffer_.data() + offset, count);
 }
 
 void MemoryRecordCalls::buffer_write(std::size_t offset, const void* source, std::size_t count) {
-  ASSERT_LE(offset + count, RECORD_SIZE);
+  ASSERT_LE(offset + count, FCB_RECORD_SIZE);
   std::memcpy(buffer_.data() + offset, source, count);
 }
 

@@ -26,17 +26,17 @@ class MemoryRecordCalls final : public RecordCalls {
   void fail(RecordCall call, int skip, int error, std::uint8_t al = 0);
   int calls(RecordCall call) const { return counts_[static_cast<int>(call)]; }
 
-  HostResult parse(const char* name, bool second, std::size_t& used) override;
-  HostResult open() override;
-  HostResult create() override;
-  HostResult close() override;
-  HostResult erase() override;
-  HostResult rename() override;
-  HostResult read_record() override;
-  HostResult write_record() override;
-  HostResult write_bytes(std::uint32_t offset, std::uint16_t count) override;
-  HostResult search_first() override;
-  HostResult search_next() override;
+  int parse(const char* name, bool second, std::size_t& used) override;
+  int open() override;
+  int create() override;
+  int close() override;
+  int erase() override;
+  int rename() override;
+  int read_record() override;
+  int write_record() override;
+  int write_bytes(std::uint32_t offset, std::uint16_t count) override;
+  int search_first() override;
+  int search_next() override;
   std::uint32_t record_number() override { return record_; }
   void set_record_number(std::uint32_t record) override { record_ = record; }
   std::uint32_t file_size() override { return size_; }
@@ -49,9 +49,9 @@ class MemoryRecordCalls final : public RecordCalls {
     int error = 0;
     std::uint8_t al = 0;
   };
-  bool faulted(RecordCall call, HostResult& result);
+  bool faulted(RecordCall call, int& result);
   std::string* open_file();
-  HostResult search_from(std::size_t index);
+  int search_from(std::size_t index);
 
   std::array<int, static_cast<int>(RecordCall::Count)> counts_{};
   std::array<Fault, static_cast<int>(RecordCall::Count)> faults_{};
@@ -60,7 +60,7 @@ class MemoryRecordCalls final : public RecordCalls {
   std::uint32_t record_ = 0;
   std::uint32_t size_ = 0;
   std::size_t next_found_ = 0;
-  std::array<std::uint8_t, RECORD_SIZE> buffer_{};
+  std::array<std::uint8_t, FCB_RECORD_SIZE> buffer_{};
 };
 
 }  // namespace velmo::testing

@@ -238,6 +238,22 @@ TEST(ReadCommandLine, HelpVersionAndTheCommandToWrap) {
   }
 }
 
+// DOS knows only the switches: the terminal's words are invalid switches
+// there, and the program goes on to install.
+TEST(ReadCommandLine, WithoutHostWordsEveryWordIsASwitch) {
+  VelmoState v;
+  const char* argv[] = {"VELMO", " /? --help T=t --version --list -- --add C=23 ", "I=59"};
+  const StartupPlan plan = read_command_line(3, argv, v, HostWords::None);
+  EXPECT_EQ(plan.action, StartupPlan::Action::Install);
+  EXPECT_TRUE(plan.command.empty());
+  EXPECT_EQ(plan.messages,
+            "Invalid switch: /?\nInvalid switch: --help\nInvalid switch: --version\n"
+            "Invalid switch: --list\nInvalid switch: --\nInvalid switch: --add\n");
+  EXPECT_EQ(v.settings.total_time_mode, 1);
+  EXPECT_EQ(v.settings.normal_attribute, 0x17);
+  EXPECT_EQ(v.settings.hotkey_scan_code, 59);
+}
+
 TEST(ReadCommandLine, DoubleDashInsideAWordIsNoCommand) {
   StartupRun run({"T=t -- ls"});
   EXPECT_TRUE(run.plan.command.empty());

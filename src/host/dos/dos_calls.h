@@ -66,6 +66,7 @@ extern std::uint8_t velmo_popup_active;
 extern std::uint8_t velmo_pass_key_pending;
 extern std::uint8_t velmo_hotkey;
 extern std::uint16_t velmo_critical_code;  // FFFFh: no critical error since it was last taken
+extern std::uint8_t velmo_critical_answer;  // what the critical-error handler answers DOS
 [[noreturn]] void velmo_exit(int code);
 std::uint16_t velmo_code_segment();
 extern std::uint16_t velmo_popup_stack_bottom;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/dos/dos_calls.h"
+#include "host/dos/dos_errors.h"
 
 namespace velmo {
 
@@ -11,34 +12,11 @@ namespace {
 
 constexpr char TEMPORARY_NAME[] = "VELMO$$$.TMP";
 
-// A DOS error code, or the critical error that the pop-up answered Fail, as
-// the errno value the file operations know.
-int error_of(std::uint16_t dos_error) {
-  const std::uint16_t critical = velmo_critical_code;
-  velmo_critical_code = 0xFFFF;
-  if (critical != 0xFFFF) {
-    if (critical == 0) return EROFS;
-    if (critical == 2) return ENXIO;
-    return EIO;
-  }
-  switch (dos_error) {
-    case 2:
-    case 3:
-    case 18: return ENOENT;
-    case 4: return EMFILE;
-    case 5: return EACCES;
-    case 19: return EROFS;
-    case 21: return ENXIO;
-    case 39: return ENOSPC;
-    default: return EIO;
-  }
-}
-
 HostResult call(Registers& r) {
   velmo_critical_code = 0xFFFF;
   dos(r);
-  if (r.carry) return {0, error_of(r.ax)};
-  if (velmo_critical_code != 0xFFFF) return {0, error_of(0)};
+  if (r.carry) return {0, dos_errno(r.ax)};
+  if (const int critical = take_critical_error()) return {0, critical};
   return {r.ax, 0};
 }
 

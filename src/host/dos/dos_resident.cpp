@@ -55,9 +55,10 @@ constexpr SignatureArea make_signature_area() {
 // Device failures and Ctrl-Break belong to the pop-up while it runs: the
 // critical-error handler answers Fail and the pop-up's own box asks the user.
 void DosResident::run() {
+  save_interrupted_dos(dos_);
   DosClock clock;
   Popup popup{state_, screen_, keys_, clock, *this, command_hooks()};
-  popup.files = &files_;
+  popup.files = dos_.dos2_or_later ? static_cast<FileStore*>(&files_) : &records_;
   popup.printer = &printer_;
   popup_ = &popup;
   const Vector old_break = exchange_vector(BREAK_VECTOR, own_vector(velmo_break_handler));
@@ -67,6 +68,7 @@ void DosResident::run() {
   exchange_vector(CRITICAL_ERROR_VECTOR, old_critical);
   exchange_vector(BREAK_VECTOR, old_break);
   popup_ = nullptr;
+  restore_interrupted_dos(dos_);
 }
 
 void DosResident::resume_interrupted() {

@@ -5,9 +5,12 @@
 
 #include "editor/popup.h"
 #include "editor/velmo_state.h"
+#include "io/record_file_store.h"
 #include "host/dos/bios_keys.h"
 #include "host/dos/dos_file_store.h"
 #include "host/dos/dos_printer.h"
+#include "host/dos/dos_record_calls.h"
+#include "host/dos/dos_stack_save.h"
 #include "host/dos/video_display.h"
 #include "resident/kernel.h"
 
@@ -17,6 +20,7 @@ class DosResident final : public Kernel {
  public:
   DosResident() : keys_(display_, screen_) {}
   VelmoState& state() { return state_; }
+  DosSaveArea& dos() { return dos_; }
 
   // Runs one pop-up, from the hotkey read by the keyboard hook to its hand-back.
   void run();
@@ -33,6 +37,9 @@ class DosResident final : public Kernel {
   VideoDisplay display_;
   BiosKeys keys_;
   DosFileStore files_;
+  DosRecordCalls record_calls_;
+  RecordFileStore records_{record_calls_};  // DOS 1.x has no handle calls
+  DosSaveArea dos_;
   DosPrinter printer_;
   Popup* popup_ = nullptr;
 };

@@ -28,6 +28,7 @@ global velmo_critical_code
 global velmo_go_resident
 global velmo_popup_stack_top
 global velmo_popup_stack_bottom
+global velmo_critical_answer
 global velmo_exit
 global velmo_break_handler
 global velmo_critical_error_handler
@@ -74,15 +75,21 @@ start_up:
         xor al, al
         rep stosb
         call dword dos_main               ; returns only when nothing stays resident
-        mov ah, 4Ch
-        int 21h
+        xor al, al
+        jmp end_program
 
 section .text.kernel progbits alloc exec
 ; void velmo_exit(int code)
 velmo_exit:
         mov al, [esp + 4]
+end_program:
         mov ah, 4Ch
         int 21h
+        ; DOS 1.x has no 4Ch and returns: interrupt 20h at the start of the
+        ; prefix ends the program whose prefix is the code segment there
+        push word [velmo_psp_segment]
+        push word 0
+        retf
 
 ; uint16_t velmo_code_segment()
 velmo_code_segment:
@@ -131,16 +138,17 @@ velmo_go_resident:
         hlt
 
 ; The critical-error handler while the pop-up runs: every device failure is
-; answered Fail and its code kept, so that the failed DOS call returns to the
-; pop-up, which puts it to the user in its own box and repeats the call on Retry.
+; answered Fail (Ignore on DOS 1.x, which knows no Fail) and its code kept, so
+; that the failed DOS call returns to the pop-up, which puts it to the user in
+; its own box and repeats the call on Retry.
 velmo_critical_error_handler:
         push ds
         mov ds, [cs:kernel_ds]
         mov ax, di
         xor ah, ah
         mov [velmo_critical_code], ax
+        mov al, [velmo_critical_answer]
         pop ds
-        mov al, 3
         iret
 
 ; Ctrl-Break while the pop-up runs: nothing to stop.
@@ -352,6 +360,7 @@ velmo_hotkey:            db 14h
 velmo_critical_code:     dw 0FFFFh
 velmo_popup_stack_bottom: dw 0
 velmo_popup_stack_top:   dw 0
+velmo_critical_answer:   db 3
 interrupted_ss:          dw 0
 interrupted_sp:          dw 0
 system_stack_copy:       times 50 dw 0

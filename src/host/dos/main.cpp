@@ -9,6 +9,7 @@
 #include "host/dos/dos_calls.h"
 #include "host/dos/dos_resident.h"
 #include "host/dos/kernel_data.h"
+#include "host/dos/install_dos1.h"
 #include "startup/startup.h"
 
 namespace velmo {
@@ -17,12 +18,13 @@ namespace {
 
 DosResident resident;
 
-// The pop-up's heap. The start-up run builds its larger texts (--help) in the
+// The pop-up's heap. The start-up run builds its larger texts (the banner) in the
 // resident copy's command scratch instead, which lies unused until the first
 // pop-up.
 constexpr std::size_t POPUP_HEAP_BYTES = 3 * 1024;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
 
+constexpr std::uint8_t CRITICAL_IGNORE = 0;
 
 void print_char(char c) {
   Registers r;
@@ -133,15 +135,8 @@ extern "C" void dos_main() {
   char tail[128];
   read_command_tail(tail, sizeof tail);
   const char* argv[] = {"VELMO", tail};
-  const StartupPlan plan = read_command_line(2, argv, state);
-  if (plan.action == StartupPlan::Action::ShowHelp) {
-    print_text(usage_text());
-    velmo_exit(0);
-  }
-  if (plan.action == StartupPlan::Action::ShowVersion) {
-    print_text(version_text());
-    velmo_exit(0);
-  }
+  // DOS takes the switches alone: --help and the like are the terminal's.
+  const StartupPlan plan = read_command_line(2, argv, state, HostWords::None);
   print_text(plan.messages);
   print_text(banner_head());
   const std::uint8_t hotkey = state.settings.hotkey_scan_code;
@@ -149,5 +144,7 @@ extern "C" void dos_main() {
   print_text(banner_tail(installed, hotkey));
   if (installed) velmo_exit(0);
 
+  find_dos_provisions(resident.dos());
+  if (!resident.dos().dos2_or_later) velmo_critical_answer = CRITICAL_IGNORE;
   install_resident(hotkey);
 }
