@@ -11,12 +11,20 @@
 // Each is fed in 64 KiB reads, in memory, best of five rounds; the goal is
 // that tracking stays well ahead of the relay itself (which carries some
 // 100 MB/s to a terminal that only counts bytes): 200 MB/s.
+//
+// Then the alternate screen, where every byte is also emulated: full screens
+// of 256-colour cells (as the relay benchmark's second file) through
+// CommandScreen::feed, next to libvterm alone on the same bytes, in the same
+// reads. No goal: libvterm's own rate is the ceiling, and the figure is how
+// close velmo's filters in front of it come.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <vterm.h>
 
 #include "host/unix/relay/command_screen.h"
 
@@ -64,21 +72,68 @@ std::string string_output() {
   return out;
 }
 
-double mb_per_s(const std::string& output) {
+// 16 screens of 80x25 cells, a 256-colour SGR pair every 8 cells.
+std::string screen_output() {
+  std::string screens;
+  for (int s = 0; s < 16; ++s) {
+    screens += "\x1b[H";
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; column += 8)
+        screens += "\x1b[38;5;" + std::to_string((row * 7 + column + s) % 256) + ";48;5;" +
+                   std::to_string((row + column * 3 + s) % 256) + "m" +
+                   std::string(8, static_cast<char>('a' + (row + column + s) % 26));
+      if (row < 24) screens += "\r\n";
+    }
+  }
+  std::string out;
+  while (out.size() < TARGET / 16) out += screens;
+  return out;
+}
+
+// Best of five rounds of `feed` over `target` bytes of the output in reads.
+template <typename Feed>
+double best_rate(const std::string& output, std::size_t target, Feed feed) {
   double best = 0;
   for (int round = 0; round < 5; ++round) {
-    velmo::CommandScreen screen(25, 80);
     std::size_t fed = 0;
     const Clock::time_point start = Clock::now();
-    while (fed < TARGET) {
+    while (fed < target) {
       for (std::size_t at = 0; at < output.size(); at += READ)
-        screen.feed(std::string_view(output).substr(at, READ));
+        feed(std::string_view(output).substr(at, READ));
       fed += output.size();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     best = std::max(best, static_cast<double>(fed) / 1e6 / seconds);
   }
   return best;
+}
+
+double mb_per_s(const std::string& output) {
+  velmo::CommandScreen screen(25, 80);
+  return best_rate(output, TARGET, [&](std::string_view read) { screen.feed(read); });
+}
+
+constexpr char ALTERNATE_SCREEN[] = "\x1b[?1049h";
+
+double alternate_mb_per_s(const std::string& output) {
+  velmo::CommandScreen screen(25, 80);
+  screen.settle_terminal(true, {});
+  screen.feed(ALTERNATE_SCREEN);
+  return best_rate(output, TARGET / 8, [&](std::string_view read) { screen.feed(read); });
+}
+
+double libvterm_mb_per_s(const std::string& output) {
+  VTerm* vterm = vterm_new(25, 80);
+  vterm_set_utf8(vterm, 1);
+  VTermScreen* screen = vterm_obtain_screen(vterm);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vterm, ALTERNATE_SCREEN, sizeof ALTERNATE_SCREEN - 1);
+  const double rate = best_rate(output, TARGET / 8, [&](std::string_view read) {
+    vterm_input_write(vterm, read.data(), read.size());
+  });
+  vterm_free(vterm);
+  return rate;
 }
 
 }  // namespace
@@ -98,5 +153,10 @@ int main() {
     std::printf("   %-8s %8.0f MB/s\n", kind.name, rate);
   }
   std::printf("   goal >= %.0f MB/s each: %s\n", GOAL_MB_PER_S, met ? "met" : "missed");
+  const std::string screens = screen_output();
+  const double velmo = alternate_mb_per_s(screens), alone = libvterm_mb_per_s(screens);
+  std::printf("== colour full screens on the alternate screen, emulated (64 KiB reads, best of 5)\n");
+  std::printf("   velmo    %8.0f MB/s   libvterm alone %.0f MB/s (velmo/libvterm %.2f)\n", velmo,
+              alone, velmo / alone);
   return met ? 0 : 1;
 }

@@ -17,24 +17,45 @@ bool is_parameter_or_intermediate(char byte) { return byte >= 0x20 && byte <= 0x
 }  // namespace
 
 void CsiFilter::filter(std::string_view bytes, std::string& out) {
-  for (std::size_t k = 0; k < bytes.size(); ++k) {
-    const char byte = bytes[k];
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
     if (phase_ == Phase::Text) {
       // Text goes through in runs up to the next ESC, which waits to see
       // whether a CSI begins.
-      const void* esc = std::memchr(bytes.data() + k, ESC, bytes.size() - k);
-      const std::size_t end = esc == nullptr ? bytes.size() : static_cast<const char*>(esc) - bytes.data();
-      out.append(bytes.substr(k, end - k));
-      if (esc == nullptr) return;
+      const char* esc = static_cast<const char*>(std::memchr(at, ESC, static_cast<std::size_t>(end - at)));
+      if (esc == nullptr) {
+        out.append(at, static_cast<std::size_t>(end - at));
+        return;
+      }
+      out.append(at, static_cast<std::size_t>(esc - at));
+      at = esc + 1;
+      if (const char* after = whole_csi(esc, end)) {
+        out.append(esc, static_cast<std::size_t>(after - esc));
+        at = after;
+        continue;
+      }
       phase_ = Phase::Escape;
       escape_.assign(1, ESC);
-      k = end;
     } else if (phase_ == Phase::Escape) {
-      step_escape(byte, out);
+      step_escape(*at++, out);
     } else {
-      step_csi(byte, out);
+      step_csi(*at++, out);
     }
   }
+}
+
+// Nearly every CSI arrives whole, with nothing inside it but its parameters:
+// such a one is taken at once, up to just past its final byte. Null for any
+// other, which goes byte by byte.
+const char* CsiFilter::whole_csi(const char* esc, const char* end) {
+  const char* at = esc + 1;
+  if (at == end || *at != '[') return nullptr;
+  std::size_t separators = 0;
+  for (++at; at < end && is_parameter_or_intermediate(*at); ++at)
+    separators += *at == ';' || *at == ':';
+  const bool final_byte = at < end && *at >= 0x40 && *at <= 0x7E;
+  return final_byte && separators < EMULATOR_CSI_PARAMETERS ? at + 1 : nullptr;
 }
 
 // Controls other than CAN and SUB act inside an escape without ending it, so

@@ -22,6 +22,7 @@ class CsiFilter {
 
  private:
   enum class Phase { Text, Escape, Csi, Overlong };
+  static const char* whole_csi(const char* esc, const char* end);
   void step_escape(char byte, std::string& out);
   void step_csi(char byte, std::string& out);
 

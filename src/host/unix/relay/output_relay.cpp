@@ -49,6 +49,8 @@ OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScr
       read_buffer_(GATHER_LIMIT),
       queue_(QUEUE_ROOM),
       batch_(QUEUE_ROOM),
+      backlog_(QUEUE_ROOM),
+      emulated_(QUEUE_ROOM),
       kept_(KEEP_LIMIT) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) == 0) {
@@ -62,6 +64,7 @@ OutputRelay::~OutputRelay() { stop(); }
 void OutputRelay::start() {
   reader_ = std::thread([this] { read_loop(); });
   writer_ = std::thread([this] { write_loop(); });
+  emulator_ = std::thread([this] { emulate_loop(); });
 }
 
 void OutputRelay::stop() {
@@ -74,6 +77,12 @@ void OutputRelay::stop() {
   changed_.notify_all();
   reader_.join();
   writer_.join();
+  emulator_.join();
+  // What the reader took after the others had seen the stop.
+  if (!queue_.empty() && !terminal_closed_) write_all(terminal_fd_, queue_.view());
+  if (!backlog_.empty()) screen_.feed(backlog_.view());
+  queue_.clear();
+  backlog_.clear();
 }
 
 void OutputRelay::wake() { (void)!::write(wake_fd_, "x", 1); }
@@ -120,19 +129,33 @@ bool OutputRelay::gather(bool& closed) {
   return !read_buffer_.empty();
 }
 
+// The terminal is given the bytes first and the screen after, so that
+// emulating a flood never holds up its way to the terminal.
 void OutputRelay::take(const char* bytes, std::size_t count) {
   std::unique_lock lock(mutex_);
-  // A full queue waits for the terminal, unless the pop-up opens meanwhile.
+  // A full queue waits for the terminal (unless the pop-up opens meanwhile), a
+  // full backlog for the screen, and both wait for a caller of hold().
   changed_.wait(lock, [this] {
-    return keeping_ || queue_.size() < QUEUE_LIMIT || stopping_ || terminal_closed_;
+    if (stopping_) return true;
+    const bool terminal_room = keeping_ || terminal_closed_ || queue_.size() < QUEUE_LIMIT;
+    return holders_ == 0 && terminal_room && backlog_.size() < QUEUE_LIMIT;
   });
-  // Fed only now, under the same lock as the queue: whoever holds the terminal
-  // in exclusive() finds the screen at the end of exactly what has been sent.
-  screen_.feed({bytes, count});
-  if (keeping_) {
-    kept_.append(bytes, count);
+  if (keeping_) kept_.append(bytes, count);
+  else send(bytes, count);
+  // A little output with the screen idle (a key's echo) goes through it here:
+  // handing it to the emulator would cost a thread's wake-up for each key.
+  if (screen_idle() && count <= DIRECT_LIMIT) {
+    screen_.feed({bytes, count});
     return;
   }
+  if (backlog_.room() < count) return;  // room only lacks when stopping
+  const bool was_empty = backlog_.empty();
+  backlog_.append(bytes, count);
+  if (was_empty) changed_.notify_all();
+}
+
+// Called with the lock held.
+void OutputRelay::send(const char* bytes, std::size_t count) {
   if (terminal_closed_ || queue_.room() < count) return;  // room only lacks when stopping
   // A little output with nothing ahead of it (a key's echo, a prompt) goes out
   // from here: handing it to the writer would add a thread's wake-up to every
@@ -150,19 +173,24 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
   if (was_empty) changed_.notify_all();  // the writer can only be waiting for an empty queue
 }
 
-// Waits for output to write; false when stopping with everything sent. A
-// writer that waited in vain for a while gives the buffers' pages back.
-bool OutputRelay::wait_for_queue(std::unique_lock<std::mutex>& lock) {
-  auto ready = [this] { return !queue_.empty() || stopping_; };
+// Waits for `pending` to hold something and takes it into `taken`; false when
+// stopping with nothing left. A thread that waited in vain for a while gives
+// both buffers' pages back.
+bool OutputRelay::wait_for(std::unique_lock<std::mutex>& lock, PageBuffer& pending,
+                           PageBuffer& taken) {
+  auto ready = [&] { return !pending.empty() || stopping_; };
   while (!ready()) {
-    if (!queue_.worth_releasing() && !batch_.worth_releasing()) {
+    if (!pending.worth_releasing() && !taken.worth_releasing()) {
       changed_.wait(lock, ready);
     } else if (!changed_.wait_for(lock, std::chrono::milliseconds(QUIET_MS), ready)) {
-      queue_.release();
-      batch_.release();
+      pending.release();
+      taken.release();
     }
   }
-  return !queue_.empty();
+  if (pending.empty()) return false;
+  taken.swap(pending);
+  pending.clear();
+  return true;
 }
 
 void OutputRelay::write_loop() {
@@ -171,11 +199,9 @@ void OutputRelay::write_loop() {
       std::unique_lock lock(mutex_);
       writing_ = false;
       changed_.notify_all();
-      if (!wait_for_queue(lock)) return;
-      batch_.swap(queue_);
-      queue_.clear();
+      if (!wait_for(lock, queue_, batch_)) return;
       writing_ = true;
-      changed_.notify_all();
+      changed_.notify_all();  // the reader may wait for room in the queue
     }
     if (!write_all(terminal_fd_, batch_.view())) {
       {
@@ -188,6 +214,23 @@ void OutputRelay::write_loop() {
       return;
     }
     batch_.clear();
+  }
+}
+
+// The screen is this thread's alone while it holds a batch: whoever wants it
+// waits in exclusive() for the backlog to be through.
+void OutputRelay::emulate_loop() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      emulating_ = false;
+      changed_.notify_all();
+      if (!wait_for(lock, backlog_, emulated_)) return;
+      emulating_ = true;
+      changed_.notify_all();  // the reader may wait for room in the backlog
+    }
+    screen_.feed(emulated_.view());
+    emulated_.clear();
   }
 }
 

@@ -64,6 +64,10 @@ void OutputTracker::feed(std::string_view bytes) {
       const void* esc = std::memchr(data + k, ESC, size - k);
       if (esc == nullptr) break;
       k = static_cast<std::size_t>(static_cast<const char*>(esc) - data) + 1;
+      if (const std::size_t after = whole_csi(data, k, size)) {
+        k = after;
+        continue;
+      }
       begin_sequence();
     } else if (phase_ == Phase::String) {
       k = scan_string(data, k, size);
@@ -75,6 +79,26 @@ void OutputTracker::feed(std::string_view bytes) {
   }
   take_last_shift();
   chunk_ = {};
+}
+
+// Nearly every CSI arrives whole, with nothing inside it but its parameters,
+// and most are colours, which change nothing followed here: such a one is
+// taken at once. `k` is just past its ESC; the result is just past its final
+// byte, or 0 for any other sequence, which goes byte by byte.
+std::size_t OutputTracker::whole_csi(const char* data, std::size_t k, std::size_t size) {
+  if (k == size || data[k] != '[') return 0;
+  std::size_t end = k + 1;
+  while (end < size && end - k <= MAX_CSI && static_cast<unsigned char>(data[end] - 0x20) < 0x20) ++end;
+  if (end == size || end - k > MAX_CSI) return 0;
+  const auto final_byte = static_cast<unsigned char>(data[end]);
+  if (final_byte < 0x40 || final_byte > 0x7E) return 0;
+  const bool colours = final_byte == 'm' && (end == k + 1 || data[k + 1] != '>');
+  if (!colours) {
+    open_.assign(1, static_cast<char>(ESC));
+    open_.append(data + k, end - k);
+    finish_csi(final_byte, end + 1);
+  }
+  return end + 1;
 }
 
 // SO and SI are plain controls among the text: only the last one of a chunk counts,

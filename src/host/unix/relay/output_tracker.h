@@ -100,6 +100,7 @@ class OutputTracker {
   enum class Phase { Text, Escape, Csi, String };
 
   void begin_sequence();
+  std::size_t whole_csi(const char* data, std::size_t k, std::size_t size);
   void keep(const char* bytes, std::size_t count);
   std::size_t scan_parameters(const char* data, std::size_t k, std::size_t size);
   std::size_t scan_string(const char* data, std::size_t k, std::size_t size);

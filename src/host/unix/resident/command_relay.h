@@ -32,6 +32,11 @@ class CommandRelay {
   void exclusive(F&& f) {
     output_.exclusive(f);
   }
+  // The same with the terminal alone, for what needs nothing of the screen.
+  template <typename F>
+  void exclusive_terminal(F&& f) {
+    output_.exclusive_terminal(f);
+  }
   OutputRelay& output() { return output_; }
   CommandScreen& screen() { return screen_; }
   // Only inside exclusive(), or once stopped.

@@ -82,7 +82,7 @@ KeyStroke PopupTerminal::peek_key_within(int max_ms) {
 void PopupTerminal::flush_frame() {
   frame_.clear();
   renderer_.render(screen_, size_, frame_);
-  if (!frame_.empty()) relay_.exclusive([&] { relay_.write_terminal(frame_); });
+  if (!frame_.empty()) relay_.exclusive_terminal([&] { relay_.write_terminal(frame_); });
 }
 
 void PopupTerminal::end_kept_output() {
