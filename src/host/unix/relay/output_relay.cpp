@@ -16,6 +16,11 @@ constexpr std::size_t GATHER_LIMIT = 256 * 1024;
 constexpr std::size_t QUEUE_LIMIT = 1024 * 1024;
 // A gathering always fits beside a queue short of its limit.
 constexpr std::size_t QUEUE_ROOM = QUEUE_LIMIT + GATHER_LIMIT;
+// COMMAND's output waits for the screen's emulation up to this much: enough to
+// keep the emulator's batches large, little enough that a caller of exclusive()
+// in a flood waits a few milliseconds for the screen, not tens.
+constexpr std::size_t BACKLOG_LIMIT = GATHER_LIMIT;
+constexpr std::size_t BACKLOG_ROOM = BACKLOG_LIMIT + GATHER_LIMIT;
 // Written by the reader itself when nothing waits before it.
 constexpr std::size_t DIRECT_LIMIT = 4096;
 // Output quiet this long is over: the buffers give their pages back.
@@ -49,8 +54,8 @@ OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScr
       read_buffer_(GATHER_LIMIT),
       queue_(QUEUE_ROOM),
       batch_(QUEUE_ROOM),
-      backlog_(QUEUE_ROOM),
-      emulated_(QUEUE_ROOM),
+      backlog_(BACKLOG_ROOM),
+      emulated_(BACKLOG_ROOM),
       kept_(KEEP_LIMIT) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) == 0) {
@@ -138,14 +143,22 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
   changed_.wait(lock, [this] {
     if (stopping_) return true;
     const bool terminal_room = keeping_ || terminal_closed_ || queue_.size() < QUEUE_LIMIT;
-    return holders_ == 0 && terminal_room && backlog_.size() < QUEUE_LIMIT;
+    return holders_ == 0 && terminal_room && backlog_.size() < BACKLOG_LIMIT;
   });
   if (keeping_) kept_.append(bytes, count);
   else send(bytes, count);
   // A little output with the screen idle (a key's echo) goes through it here:
-  // handing it to the emulator would cost a thread's wake-up for each key.
-  if (screen_idle() && count <= DIRECT_LIMIT) {
+  // handing it to the emulator would cost a thread's wake-up for each key. So
+  // does all of it while the pop-up keeps it, which then holds no more than
+  // the kept output and this gathering. The pop-up's frames meanwhile need
+  // only the terminal, and the lock is left to them.
+  if (screen_idle() && (keeping_ || count <= DIRECT_LIMIT)) {
+    emulating_ = true;
+    lock.unlock();
     screen_.feed({bytes, count});
+    lock.lock();
+    emulating_ = false;
+    changed_.notify_all();
     return;
   }
   if (backlog_.room() < count) return;  // room only lacks when stopping
@@ -218,19 +231,19 @@ void OutputRelay::write_loop() {
 }
 
 // The screen is this thread's alone while it holds a batch: whoever wants it
-// waits in exclusive() for the backlog to be through.
+// waits in exclusive() for the backlog to be through. The reader feeds it
+// itself only while the backlog is empty, so the two never meet there.
 void OutputRelay::emulate_loop() {
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      emulating_ = false;
-      changed_.notify_all();
-      if (!wait_for(lock, backlog_, emulated_)) return;
-      emulating_ = true;
-      changed_.notify_all();  // the reader may wait for room in the backlog
-    }
+  std::unique_lock lock(mutex_);
+  while (wait_for(lock, backlog_, emulated_)) {
+    emulating_ = true;
+    changed_.notify_all();  // the reader may wait for room in the backlog
+    lock.unlock();
     screen_.feed(emulated_.view());
     emulated_.clear();
+    lock.lock();
+    emulating_ = false;
+    changed_.notify_all();
   }
 }
 

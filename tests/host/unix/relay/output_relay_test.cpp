@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -98,6 +99,49 @@ TEST_F(OutputRelayTest, EveryByteArrivesInOrder) {
   write_command(sent);
   EXPECT_EQ(finish(), sent);
   EXPECT_TRUE(screen_.modes().alternate_screen);  // and went through the tracker
+}
+
+// The screen is emulated after the bytes are written, on a thread of its
+// own; whoever holds it finds it at the end of what reached the terminal.
+TEST_F(OutputRelayTest, ExclusiveFindsTheScreenAtTheEndOfWhatWasSent) {
+  std::string sent = "\x1b[?1049h";
+  write_command(sent);
+  for (int screen = 0; screen < 10; ++screen) {
+    std::string paint;
+    for (int row = 1; row <= 25; ++row)
+      paint += "\x1b[" + std::to_string(row) + "H\x1b[3" + std::to_string(row % 8) + "mscreen " +
+               std::to_string(screen) + " row " + std::to_string(row) + "\x1b[K";
+    for (int repeat = 0; repeat <= screen * 30; ++repeat) write_command(paint), sent += paint;
+    ASSERT_TRUE(wait_received(sent));
+    const std::string last_row = "screen " + std::to_string(screen) + " row 25 ";
+    relay_->exclusive([&] {
+      EXPECT_EQ(screen_.alternate_row_text(24).substr(0, last_row.size() + 1), last_row + " ")
+          << "after " << sent.size() << " bytes";
+    });
+  }
+  EXPECT_EQ(finish(), sent);
+}
+
+// A caller of exclusive() holds new output back until its turn, so that a
+// flood that the screen is behind with cannot keep it waiting to the end.
+TEST_F(OutputRelayTest, ExclusiveGetsItsTurnDuringAFlood) {
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    std::string screens = "\x1b[?1049h";
+    for (int row = 0; row < 25 * 40; ++row) screens += "\x1b[38;5;" + std::to_string(row % 256) + "mcolours\r\n";
+    while (flooding) write_command(screens);
+  });
+  for (int turn = 0; turn < 5; ++turn) {
+    const auto start = std::chrono::steady_clock::now();
+    bool alternate = false;
+    relay_->exclusive([&] { alternate = screen_.modes().alternate_screen; });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(alternate || turn == 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  flooding = false;
+  flood.join();
+  finish();
 }
 
 TEST_F(OutputRelayTest, OutputWhileKeptWaitsForTheEndOfThePopup) {
