@@ -31,6 +31,10 @@ struct FoundFile {
   std::string name;  // as the host spells it
   std::uint64_t size = 0;
   bool read_only = false;
+
+  // Out of line: the DOS build keeps one copy of the string's assignment
+  // for every host that fills an entry in.
+  void set_name(const char* text, std::size_t length);
 };
 
 // Attribute bits of a search, as DOS gives them.

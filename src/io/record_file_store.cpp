@@ -269,7 +269,7 @@ HostResult RecordFileStore::found_entry(FoundFile& found) {
     std::memcpy(name + length, parts + NAME_PART, extension);
     length += extension;
   }
-  found.name.assign(name, length);
+  found.set_name(name, length);
   found.size = static_cast<std::uint32_t>(size[0] | size[1] << 8 | size[2] << 16) |
                static_cast<std::uint32_t>(size[3]) << 24;
   found.read_only = (attribute & ATTRIBUTE_READ_ONLY) != 0;

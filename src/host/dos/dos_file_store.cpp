@@ -166,7 +166,7 @@ HostResult DosFileStore::found_entry(FoundFile& found) {
   const char* name = reinterpret_cast<const char*>(transfer_area_ + 0x1E);
   std::size_t length = 0;
   while (length < 13 && name[length] != 0) ++length;
-  found.name.assign(name, length);
+  found.set_name(name, length);
   std::uint32_t size;
   std::memcpy(&size, transfer_area_ + 0x1A, sizeof size);
   found.size = size;

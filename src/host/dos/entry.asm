@@ -135,7 +135,39 @@ velmo_go_resident:
         sti
         mov ax, 3100h
         int 21h
-        hlt
+        ; DOS 1.x has no 31h and returns. Interrupt 27h keeps DX bytes from the
+        ; prefix, at most 64 KiB, and takes the ending program from the code
+        ; segment of its return frame.
+        cmp dx, 1000h
+        jae .too_large
+        shl dx, 4
+        xor ax, ax
+        mov es, ax
+        pushf
+        push word [velmo_psp_segment]
+        push ax
+        jmp far [es:27h * 4]
+.too_large:
+        ; more than it can keep: the keyboard goes back, and nothing stays
+        cli
+        xor ax, ax
+        mov es, ax
+        mov ax, [cs:previous_16]
+        mov [es:16h * 4], ax
+        mov ax, [cs:previous_16 + 2]
+        mov [es:16h * 4 + 2], ax
+        sti
+        mov bx, [velmo_psp_segment]
+        push cs
+        pop ds
+        mov dx, insufficient_memory
+        mov ah, 09h
+        int 21h
+        push bx
+        push word 0
+        retf
+
+insufficient_memory: db "Insufficient memory", 13, 10, "$"
 
 ; The critical-error handler while the pop-up runs: every device failure is
 ; answered Fail (Ignore on DOS 1.x, which knows no Fail) and its code kept, so

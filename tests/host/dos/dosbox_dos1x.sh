@@ -7,7 +7,10 @@
 # Then DOS1.COM S, whose handler keeps its caller's stack as DOS 1.x does:
 # no warning, and a program whose key read through DOS opened the pop-up
 # (which saved and searched, calling DOS inside that call) gets its key back
-# on its own stack. The date is pinned to 31 December 1999.
+# on its own stack. Last DOS1.COM K, which refuses function 31h as DOS 1.x
+# does: velmo stays resident through interrupt 27h, which keeps at most
+# 64 KiB, or, larger than that, says so and gives the keyboard back. The date
+# is pinned to 31 December 1999.
 # Usage: dosbox_dos1x.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER
 set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3
@@ -50,3 +53,18 @@ run_dosbox CLOCK.COM KEYS.COM 'DOS1.COM S' VELMO.COM 'SNAP.COM NOWARN.BIN' cls D
 # DOS 2.0), so there it stays where the pop-up's file calls put it.
 "$checker" "$drive/DTA.BIN" 0 'C:\>DTA.COM' 'DTA moved' '' 'C:\>SNAP.COM DTA.BIN' || exit 1
 cmp "$drive/FIRST.REF" "$drive/THINGS.2DO" || { echo "SAVE: THINGS.2DO is not the first list"; exit 1; }
+
+rm -f "$drive/SNAPS.BIN"
+key_script $ALT_T $SNAPSHOT $ESC $CTRL_Z
+run_dosbox CLOCK.COM KEYS.COM 'DOS1.COM K' VELMO.COM 'SNAP.COM KEEP.BIN' cls READ.COM DUMP.COM
+paragraphs=$(sed -n 's/^ *\(0x[0-9a-f]*\) *velmo_resident_paragraphs = .*/\1/p' "$WORK/build/VELMO.map")
+if [ $((paragraphs)) -lt $((0x1000)) ]; then
+  "$checker" "$drive/KEEP.BIN" 0 '╚════════ Press ALT-T for Velmo ═════════╝' "$warning" '' \
+    'C:\>SNAP.COM KEEP.BIN' || exit 1
+  "$checker" "$drive/SNAPS.BIN" 0 \
+    '║ 12/31 │ A1*  Update Things-To-Do List                          00:15 │ 12/31 ║' || exit 1
+else
+  "$checker" "$drive/KEEP.BIN" 0 '╚════════ Press ALT-T for Velmo ═════════╝' "$warning" \
+    'Insufficient memory' '' 'C:\>SNAP.COM KEEP.BIN' || exit 1
+  "$checker" "$drive/SNAPS.BIN" 0 '' 'C:\>READ.COM' '@' || exit 1
+fi
