@@ -7,7 +7,10 @@
 # Then DOS1.COM S, whose handler keeps its caller's stack as DOS 1.x does:
 # no warning, and a program whose key read through DOS opened the pop-up
 # (which saved and searched, calling DOS inside that call) gets its key back
-# on its own stack. Last DOS1.COM K, which refuses function 31h as DOS 1.x
+# on its own stack. DOS1.COM F makes SAVE's create meet a drive that is not
+# ready: velmo answers Ignore, as DOS 1.x allows, and its own box asks; Retry
+# creates the file and the list is saved. Last DOS1.COM K, which refuses
+# function 31h as DOS 1.x
 # does: velmo stays resident through interrupt 27h, which keeps at most
 # 64 KiB, or, larger than that, says so and gives the keyboard back. The date
 # is pinned to 31 December 1999.
@@ -20,7 +23,7 @@ for program in dos1 dta; do
 done
 
 ALT_T=0x1400 ESC=0x011B SHIFT_F3=0x5600 SHIFT_F5=0x5800 SHIFT_F10=0x5D00
-SPACE=0x3920 D=0x2064 N=0x316E X=0x2D78 CTRL_Z=0x2C1A
+SPACE=0x3920 D=0x2064 N=0x316E R=0x1372 X=0x2D78 CTRL_Z=0x2C1A
 top='╔══════════════ ZEF VELMO! ══════════════╗'
 side='║                                        ║'
 warning="< Warning: Can't find MSDOS, please install before other programs >"
@@ -53,6 +56,16 @@ run_dosbox CLOCK.COM KEYS.COM 'DOS1.COM S' VELMO.COM 'SNAP.COM NOWARN.BIN' cls D
 # DOS 2.0), so there it stays where the pop-up's file calls put it.
 "$checker" "$drive/DTA.BIN" 0 'C:\>DTA.COM' 'DTA moved' '' 'C:\>SNAP.COM DTA.BIN' || exit 1
 cmp "$drive/FIRST.REF" "$drive/THINGS.2DO" || { echo "SAVE: THINGS.2DO is not the first list"; exit 1; }
+
+rm -f "$drive/THINGS.2DO" "$drive/SNAPS.BIN"
+key_script $ALT_T $SHIFT_F10 $SNAPSHOT $R $SNAPSHOT $ESC $CTRL_Z
+run_dosbox CLOCK.COM KEYS.COM 'DOS1.COM F' VELMO.COM cls READ.COM DUMP.COM
+"$checker" "$drive/SNAPS.BIN" 0 \
+  '║       │                ║ Disk error on C:           ║                │       ║' \
+  '║       │                ║  No disk or unformatted    ║                │       ║' || exit 1
+"$checker" "$drive/SNAPS.BIN" 1 \
+  '║ F1=HELP  ║  THINGS.2DO     1 Tasks      Press F1 for Help.        ║ Esc=QUIT ║' || exit 1
+cmp "$drive/FIRST.REF" "$drive/THINGS.2DO" || { echo "Retry: THINGS.2DO is not the first list"; exit 1; }
 
 rm -f "$drive/SNAPS.BIN"
 key_script $ALT_T $SNAPSHOT $ESC $CTRL_Z
