@@ -73,7 +73,7 @@ void DosResident::run() {
 
 void DosResident::resume_interrupted() {
   display_.show(screen_);
-  display_.restore_cursor();
+  display_.restore();
 }
 
 void DosResident::resume_with_hotkey() {

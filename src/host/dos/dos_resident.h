@@ -11,6 +11,7 @@
 #include "host/dos/dos_printer.h"
 #include "host/dos/dos_record_calls.h"
 #include "host/dos/dos_stack_save.h"
+#include "host/dos/kernel_data.h"
 #include "host/dos/video_display.h"
 #include "resident/kernel.h"
 
@@ -18,7 +19,7 @@ namespace velmo {
 
 class DosResident final : public Kernel {
  public:
-  DosResident() : keys_(display_, screen_) {}
+  DosResident() : display_(velmo_signature_area), keys_(display_, screen_) {}
   VelmoState& state() { return state_; }
   DosSaveArea& dos() { return dos_; }
 

@@ -1,7 +1,6 @@
 #include "host/dos/video_display.h"
 
 #include "host/dos/dos_calls.h"
-#include "host/dos/kernel_data.h"
 
 namespace velmo {
 
@@ -33,7 +32,6 @@ std::uint16_t shape_lines(CursorShape shape, bool monochrome) {
 }  // namespace
 
 void VideoDisplay::capture(Screen& screen) {
-  velmo_signature_area.saved_graphics_mode = 0xFF;
   Registers r;
   r.ax = 0x0F00;
   bios_video(r);
@@ -49,6 +47,12 @@ void VideoDisplay::capture(Screen& screen) {
   bios_video(r);
   saved_cursor_ = r.dx;
   saved_shape_ = r.cx;
+  saved_page_ = page_;
+  screen_saved_ = true;
+  if (adapter_.save_screen_state(mode)) {
+    page_ = 0;
+    page_offset_ = 0;
+  }
   for (int i = 0; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
     const std::uint16_t word = far_peek(segment_, static_cast<std::uint16_t>(page_offset_ + 2 * i));
     screen.cells[i] = Cell{static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)};
@@ -82,9 +86,18 @@ void VideoDisplay::show(Screen& screen) {
   }
 }
 
-void VideoDisplay::restore_cursor() {
-  set_cursor(page_, saved_cursor_ >> 8, saved_cursor_ & 0xFF);
-  set_shape(saved_shape_);
+// Over a reprogrammed adapter the BIOS data saved with it holds the cursor,
+// and its shape goes back with the registers.
+void VideoDisplay::restore() {
+  if (!screen_saved_) return;
+  screen_saved_ = false;
+  page_ = saved_page_;
+  if (adapter_.reprogrammed()) {
+    adapter_.restore_screen_state();
+  } else {
+    set_cursor(page_, saved_cursor_ >> 8, saved_cursor_ & 0xFF);
+    set_shape(saved_shape_);
+  }
   shown_shape_ = CursorShape::Underline;
 }
 

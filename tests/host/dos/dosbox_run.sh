@@ -31,7 +31,7 @@ key_script() {
 # does not end.
 run_dosbox() {
   {
-    printf '[sdl]\nfullscreen=false\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n'
+    printf '[sdl]\nfullscreen=false\noutput=surface\n[dosbox]\nmachine=%s\nmemsize=16\n' "${DOSBOX_MACHINE:-svga_s3}"
     printf '[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n'
     printf '[autoexec]\nmount c "%s"\nc:\n' "$drive"
     for line; do printf '%s\n' "$line"; done
