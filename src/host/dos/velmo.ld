@@ -75,6 +75,10 @@ SECTIONS
     velmo_stack_top = .;
   }
   velmo_image_end = .;
+  /* DOS loads at most 0FF00h bytes of a .COM file and puts a zero word at
+     offset 0FFFEh of its segment, where the program's return address goes. */
+  ASSERT(LOADADDR(.install_data) + SIZEOF(.install_data) <= 0xFFFE,
+         "VELMO.COM is too large for DOS to load as a .COM program")
   ASSERT(velmo_image_end <= 0x10000, "the data, the state and the start-up stack must fit in one segment")
   ASSERT(velmo_resident_data_end + GRAPHICS_SAVE_BYTES + velmo_popup_stack_bytes <= 0x10000,
          "the resident data, the graphics save buffer and the pop-up stack must fit in one segment")
