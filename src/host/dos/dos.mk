@@ -5,8 +5,10 @@ DOS_BUILD    := build-dos
 DOS_CORE     := $(foreach d,console io resident editor commands startup,$(wildcard src/$(d)/*.cpp))
 DOS_HOST     := $(wildcard src/host/dos/*.cpp)
 # The start-up's objects come last, so that the linker keeps the resident
-# objects' copies of the inline functions they share (velmo.ld).
-DOS_START_UP := $(filter src/startup/%,$(DOS_CORE)) src/host/dos/main.cpp $(wildcard src/host/dos/install_*.cpp)
+# objects' copies of the inline functions they share (velmo.ld). On DOS only
+# the start-up turns UTF-8 into code page 437 (the banner and its messages).
+DOS_START_UP := $(filter src/startup/%,$(DOS_CORE)) src/console/cp437.cpp src/console/utf8.cpp \
+                src/host/dos/main.cpp $(wildcard src/host/dos/install_*.cpp)
 DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(filter-out $(DOS_START_UP),$(DOS_CORE) $(DOS_HOST))) \
                 $(DOS_BUILD)/obj/host/dos/entry.o $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_START_UP))
 

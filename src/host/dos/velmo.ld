@@ -1,6 +1,7 @@
 /* VELMO.COM. The code lies in the program's own segment from 100h on: first
-   what stays resident, then the start-up code (the start-up folder, main.cpp
-   and install_*.cpp), which is not kept. The data lies in a segment of its own, which
+   what stays resident, then the start-up code (the start-up folder, main.cpp,
+   install_*.cpp, and the UTF-8 and code page 437 conversions, which only the
+   start-up's texts need on DOS), which is not kept. The data lies in a segment of its own, which
    the start-up finds at the next paragraph after all the code: first what
    stays resident (read-only and initialised data, then the uninitialised
    data), then the start-up's own texts, which the entry moves there from the
@@ -29,7 +30,7 @@ SECTIONS
   . = 0x100;
   .entry : { KEEP(*(.text.entry)) }
   .text : {
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o) *(.text .text.*)
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o) *(.text .text.*)
   }
   velmo_resident_code_paragraphs = ALIGN(., 16) / 16;
 
@@ -42,7 +43,7 @@ SECTIONS
   .data : AT(ALIGN(LOADADDR(.install_text) + SIZEOF(.install_text), 16)) {
     /* virtual calls of the resident reach these, whoever built the object */
     *(.rodata._ZTV*)
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o) *(.rodata .rodata.*)
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o) *(.rodata .rodata.*)
     *(.data .data.*)
   }
   __data_para = LOADADDR(.data) / 16;
