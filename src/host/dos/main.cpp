@@ -18,11 +18,14 @@ namespace {
 
 DosResident resident;
 
-// The pop-up's heap. The start-up run builds its larger texts (the banner) in the
-// resident copy's command scratch instead, which lies unused until the first
-// pop-up.
-constexpr std::size_t POPUP_HEAP_BYTES = 3 * 1024;
+// The pop-up's heap. The pop-up allocates only for a found file's name longer
+// than a string holds in itself (15 characters), which DOS's names never are:
+// dosbox_memory.sh finds the heap untouched after a run of the commands. The
+// start-up run builds its larger texts (the banner) in the resident copy's
+// command scratch instead, which lies unused until the first pop-up.
+constexpr std::size_t POPUP_HEAP_BYTES = 512;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
+constexpr unsigned char HEAP_PAINT = 0xA5;
 
 constexpr std::uint8_t CRITICAL_IGNORE = 0;
 
@@ -103,6 +106,7 @@ namespace velmo {
 // the graphics save buffer (unless another resident copy lends its own) and
 // the pop-up stack above it.
 [[noreturn]] void install_resident(std::uint8_t hotkey) {
+  for (unsigned char& byte : popup_heap) byte = HEAP_PAINT;  // to read its use back
   use_heap(popup_heap, sizeof popup_heap);
   velmo_hotkey = hotkey;
   set_resident(resident);
