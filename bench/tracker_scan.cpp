@@ -15,8 +15,8 @@
 // Then the alternate screen, where every byte is also emulated: full screens
 // of 256-colour cells (as the relay benchmark's second file) through
 // CommandScreen::feed, next to libvterm alone on the same bytes, in the same
-// reads. No goal: libvterm's own rate is the ceiling, and the figure is how
-// close velmo's filters in front of it come.
+// reads. No goal: velmo's filters cost their share, and what a later repaint
+// in the same read overwrites never reaches libvterm.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

@@ -109,6 +109,21 @@ Pen pen_of_state(const VTermState* state) {
   return pen;
 }
 
+// libvterm takes four bytes of stack for every byte of a write still to be
+// parsed each time it meets text, so a long write goes in pieces, each cut
+// before an ASCII byte (never inside a character, never before a combining mark).
+constexpr std::size_t WRITE_PIECE = 16 * 1024;
+
+void write_in_pieces(VTerm* vterm, std::string_view text) {
+  while (text.size() > WRITE_PIECE) {
+    std::size_t cut = WRITE_PIECE;
+    while (cut < text.size() && is_high(text[cut])) ++cut;
+    vterm_input_write(vterm, text.data(), cut);
+    text.remove_prefix(cut);
+  }
+  if (!text.empty()) vterm_input_write(vterm, text.data(), text.size());
+}
+
 // libvterm reads the ASCII that follows other characters in the same write as
 // UTF-8, past the character set chosen with ESC ( (the line drawing of full-
 // screen programs would show as letters), so such ASCII starts a write of its own.
@@ -117,7 +132,7 @@ void write_in_runs(VTerm* vterm, std::string_view text) {
     auto end = std::find_if(text.begin(), text.end(), is_high);
     end = std::find_if_not(end, text.end(), is_high);
     const auto length = static_cast<std::size_t>(end - text.begin());
-    vterm_input_write(vterm, text.data(), length);
+    write_in_pieces(vterm, text.substr(0, length));
     text.remove_prefix(length);
   }
 }
@@ -205,7 +220,7 @@ void CommandScreen::write_emulator(std::string_view bytes) {
   if (last > 0 && !is_high(emulator_input_[last - 1])) --last;
   while (last < size && is_high(emulator_input_[last]) && !is_utf8_lead(emulator_input_[last])) ++last;
   last_character_.assign(emulator_input_, last);
-  write_in_runs(vterm_, std::string_view(emulator_input_).substr(0, last));
+  write_in_runs(vterm_, repaints_.condense(std::string_view(emulator_input_).substr(0, last), condensed_));
 }
 
 void CommandScreen::write_last_character() const {
@@ -242,6 +257,7 @@ void CommandScreen::start_emulator(bool from_start_output) {
   // since its reset; a blank printed where the cursor stays gives it one (such
   // a repeat then repeats blanks, where a terminal would repeat nothing).
   vterm_input_write(vterm_, " \r", 2);
+  repaints_.reset(rows_, columns_);
   strings_ = StringFilter{};
   // Either all the output since the start (which switches screens where there
   // are two), or the main screen's, which the alternate screen starts from.
@@ -268,6 +284,7 @@ void CommandScreen::resize(int rows, int columns) {
   columns_ = columns;
   write_last_character();  // it came at the old size
   if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
+  repaints_.forget_modes();  // and what the new size does to margins is libvterm's business
 }
 
 void CommandScreen::append_alternate_redraw(std::string& out) const {

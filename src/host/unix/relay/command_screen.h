@@ -14,6 +14,7 @@
 
 #include "host/unix/relay/csi_filter.h"
 #include "host/unix/relay/output_tracker.h"
+#include "host/unix/relay/repaint_skip.h"
 #include "host/unix/relay/string_filter.h"
 
 struct VTerm;
@@ -86,6 +87,8 @@ class CommandScreen final : private OutputTracker::Listener {
   std::string valid_input_;      // that as valid UTF-8
   CsiFilter csi_filter_;
   std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
+  RepaintSkip repaints_;         // leaves out what a later repaint in the same write overwrites
+  std::string condensed_;
   // The last character handed over, written with what follows it or before the
   // screen is read (see write_emulator).
   mutable std::string last_character_;

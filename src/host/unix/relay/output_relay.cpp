@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -239,7 +240,11 @@ void OutputRelay::emulate_loop() {
     emulating_ = true;
     changed_.notify_all();  // the reader may wait for room in the backlog
     lock.unlock();
-    screen_.feed(emulated_.view());
+    // In pieces no longer than the reader's gatherings, which the screen took
+    // whole before it had a thread of its own: libvterm's stack grows with its
+    // writes.
+    for (std::string_view rest = emulated_.view(); !rest.empty(); rest.remove_prefix(std::min(rest.size(), GATHER_LIMIT)))
+      screen_.feed(rest.substr(0, GATHER_LIMIT));
     emulated_.clear();
     lock.lock();
     emulating_ = false;

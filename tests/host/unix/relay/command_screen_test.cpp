@@ -304,3 +304,35 @@ TEST(CommandScreen, FollowsAResize) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// Screens drawn over one another in one large read (where what each overwrites
+// is left out of the emulation) and in reads too short to hold a screen must
+// end in the same repaint, to the pen and the cursor.
+TEST(CommandScreen, AFloodOfRepaintsInOneReadEndsAsInSmallReads) {
+  std::string output = "\x1b[?1049hbefore\x1b[1;4m";
+  for (int screen = 0; screen < 30; ++screen) {
+    output += "\x1b[H";
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; column += 10)
+        output += "\x1b[38;5;" + std::to_string((screen + row + column) % 256) + ";48;5;" +
+                  std::to_string((screen * 7 + column) % 256) + "m" +
+                  std::string(10, static_cast<char>('a' + (screen + row) % 26));
+      if (row < 24) output += "\r\n";
+    }
+    output += "\x1b[" + std::to_string(screen % 3) + "m\x1b[12;" + std::to_string(screen + 1) + "H";
+  }
+  CommandScreen whole(25, 80), pieces(25, 80);
+  whole.feed(output);
+  for (std::size_t at = 0; at < output.size(); at += 7) pieces.feed(std::string_view(output).substr(at, 7));
+  std::string expected, repainted;
+  pieces.append_alternate_redraw(expected);
+  whole.append_alternate_redraw(repainted);
+  EXPECT_EQ(repainted, expected);
+  EXPECT_EQ(whole.alternate_row_text(24).substr(0, 10), std::string(10, 'a' + (29 + 24) % 26));
+}
+
+}  // namespace
+}  // namespace velmo
