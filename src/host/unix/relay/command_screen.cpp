@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "console/utf8.h"
 #include "host/unix/relay/sgr.h"
@@ -73,6 +74,13 @@ void append_valid_utf8(std::string& out, std::string_view bytes, std::string& un
     else if (!is_utf8_c1(character)) out.append(character);
     bytes.remove_prefix(sequence.length);
   }
+}
+
+// A right half of a wide character whose left half has gone (a deletion moved
+// it to the first column) is a blank: libvterm marks it with U+FFFFFFFF and
+// leaves whatever the cell held before after that mark.
+bool blank(const VTermScreenCell& cell) {
+  return cell.chars[0] == 0 || cell.chars[0] == static_cast<std::uint32_t>(-1);
 }
 
 Pen pen_of_cell(const VTermScreenCell& cell) {
@@ -304,7 +312,7 @@ void CommandScreen::append_alternate_redraw(std::string& out) const {
         current = pen;
         have_pen = true;
       }
-      if (vterm_screen_ == nullptr || cell.chars[0] == 0) {
+      if (vterm_screen_ == nullptr || blank(cell)) {
         out.push_back(' ');
       } else {
         for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
@@ -340,7 +348,7 @@ std::string CommandScreen::alternate_row_text(int row) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(vterm_screen_, {row, column}, &cell);
     if (cell.width == 0) continue;
-    if (cell.chars[0] == 0) text.push_back(' ');
+    if (blank(cell)) text.push_back(' ');
     else
       for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
         append_utf8(text, cell.chars[k]);

@@ -336,3 +336,20 @@ TEST(CommandScreen, AFloodOfRepaintsInOneReadEndsAsInSmallReads) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// A deletion leaves the right half of a wide character in the first column,
+// which libvterm marks with U+FFFFFFFF: the repaint shows a blank there.
+TEST(CommandScreen, TheRightHalfOfAWideCharacterAloneIsABlank) {
+  CommandScreen screen(25, 80);
+  screen.feed("\x1b[?1049h\xe4\xb8\xad" "b\x1b[1;1H\x1b[P");
+  EXPECT_EQ(trimmed(screen.alternate_row_text(0)), " b");
+  std::string redraw;
+  screen.append_alternate_redraw(redraw);
+  EXPECT_NE(redraw.find("\x1b[1H\x1b[0m b"), std::string::npos) << ::testing::PrintToString(redraw);
+}
+
+}  // namespace
+}  // namespace velmo

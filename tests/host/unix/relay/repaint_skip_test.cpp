@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,14 +38,17 @@ class Emulator {
     }
   }
 
-  // Every cell, the cursor and the pen, in a form that compares.
+  // Every cell as the pop-up reads it, the cursor and the pen, in a form that
+  // compares. libvterm leaves what a cell held before after the mark of a wide
+  // character's right half, which shows nowhere.
   std::string state() const {
     std::string text;
     for (int row = 0; row < rows_; ++row) {
       for (int column = 0; column < columns_; ++column) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, {row, column}, &cell);
-        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k)
+        const bool right_half = cell.chars[0] == static_cast<std::uint32_t>(-1);
+        for (int k = 0; k < (right_half ? 1 : VTERM_MAX_CHARS_PER_CELL) && cell.chars[k] != 0; ++k)
           text += std::to_string(cell.chars[k]) + ",";
         const VTermScreenCellAttrs& a = cell.attrs;
         text += "w" + std::to_string(cell.width) + "a" +
