@@ -15,12 +15,15 @@ DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(filter-out $(DOS_STA
 # Real mode wants: no position independence (Debian's default), no library
 # calls the runtime does not have (memcpy would otherwise call itself), no
 # unwinding tables, and every function and datum in a section of its own so
-# that the linker keeps only what is reached.
+# that the linker keeps only what is reached. For size: arguments in
+# registers (entry.asm's side keeps the stack, dos_calls.h), and a stack kept
+# to 4-byte alignment, all that a 386's code wants of it.
 # The version is the project's, as CMakeLists.txt declares it.
 DOS_VERSION  := $(shell sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DOS_CXXFLAGS := -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
                 -Os -std=c++20 -fno-tree-loop-distribute-patterns -fno-builtin \
                 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer \
+                -mpreferred-stack-boundary=2 -mregparm=3 \
                 -ffunction-sections -fdata-sections -DNDEBUG -DVELMO_VERSION='"$(DOS_VERSION)"' -Wall -Wextra -Isrc -MMD -MP
 
 .PHONY: dos dos-deps
@@ -31,7 +34,7 @@ dos-deps:
 dos: dos-deps
 	@$(MAKE) --no-print-directory $(DOS_BUILD)/VELMO.COM
 
-$(DOS_BUILD)/obj/%.o: src/%.cpp
+$(DOS_BUILD)/obj/%.o: src/%.cpp src/host/dos/dos.mk
 	@mkdir -p $(dir $@)
 	g++ $(DOS_CXXFLAGS) -c $< -o $@
 
@@ -44,8 +47,11 @@ $(DOS_BUILD)/VELMO.elf: $(DOS_OBJECTS) src/host/dos/velmo.ld
 
 $(DOS_BUILD)/VELMO.COM: $(DOS_BUILD)/VELMO.elf
 	objcopy -O binary $< $@
-	@paragraphs=$$(( 0x$$(nm $< | sed -n 's/ . velmo_resident_paragraphs$$//p') )); \
-	  echo "VELMO.COM: $$(stat -c %s $@) bytes; resident: $$paragraphs paragraphs ($$((paragraphs * 16)) bytes)," \
+	@symbol() { echo $$(( 0x$$(nm $< | sed -n "s/ . $$1\$$//p") )); }; \
+	  bytes=$$(stat -c %s $@); limit=$$(symbol velmo_com_bytes_limit); \
+	  paragraphs=$$(symbol velmo_resident_paragraphs); \
+	  echo "VELMO.COM: $$bytes bytes, $$((limit - bytes)) below the $$limit that DOS loads as a .COM program"; \
+	  echo "resident: $$paragraphs paragraphs ($$((paragraphs * 16)) bytes)," \
 	       "$$((paragraphs - 128)) ($$((paragraphs * 16 - 2048)) bytes) with another copy's graphics save buffer"
 
 -include $(DOS_OBJECTS:.o=.d)

@@ -59,6 +59,10 @@ void use_heap(unsigned char* memory, std::size_t bytes);
 
 }  // namespace velmo
 
+// The compiled code passes arguments in registers among itself; what entry.asm
+// calls, and what it defines for C++ to call, takes them on the stack.
+#define VELMO_ASM_CALL __attribute__((regparm(0)))
+
 // The entry's and the handlers' side (entry.asm).
 extern "C" {
 extern std::uint16_t velmo_psp_segment;
@@ -67,13 +71,17 @@ extern std::uint8_t velmo_pass_key_pending;
 extern std::uint8_t velmo_hotkey;
 extern std::uint16_t velmo_critical_code;  // FFFFh: no critical error since it was last taken
 extern std::uint8_t velmo_critical_answer;  // what the critical-error handler answers DOS
-[[noreturn]] void velmo_exit(int code);
-std::uint16_t velmo_code_segment();
+[[noreturn]] VELMO_ASM_CALL void velmo_exit(int code);
+VELMO_ASM_CALL std::uint16_t velmo_code_segment();
 extern std::uint16_t velmo_popup_stack_bottom;
 extern std::uint16_t velmo_popup_stack_top;
 // Moves the resident data down over the start-up code, takes the keyboard
 // interrupt and stays resident with this many paragraphs.
-[[noreturn]] void velmo_go_resident(std::uint16_t paragraphs);
+[[noreturn]] VELMO_ASM_CALL void velmo_go_resident(std::uint16_t paragraphs);
+// Interrupt handlers: only their addresses are taken.
 void velmo_break_handler();
 void velmo_critical_error_handler();
+// What the entry calls: the start-up run, and each pop-up on its own stack.
+VELMO_ASM_CALL void dos_main();
+VELMO_ASM_CALL void velmo_popup_entry();
 }

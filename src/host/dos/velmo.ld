@@ -19,9 +19,9 @@ ENTRY(start)
 /* The pop-up's stack. Compiled C++ needs more than the 256 bytes a pop-up in
    assembly would: the deepest run of commands measured in DOSBox (the error
    box over SAVE and PRINT, DIR, SORT, GET, MARK, dosbox_memory.sh) reaches
-   about 900 bytes, and 256 more stay for the BIOS and the hardware interrupts
-   that arrive on this stack, and for paths the run does not take. */
-velmo_popup_stack_bytes = 1280;
+   about 600 bytes, and 256 more stay for the BIOS and the hardware interrupts
+   that arrive on this stack, and some for paths the run does not take. */
+velmo_popup_stack_bytes = 1024;
 GRAPHICS_SAVE_BYTES = 2048;
 START_UP_STACK_BYTES = 2048;
 
@@ -77,8 +77,11 @@ SECTIONS
   }
   velmo_image_end = .;
   /* DOS loads at most 0FF00h bytes of a .COM file and puts a zero word at
-     offset 0FFFEh of its segment, where the program's return address goes. */
-  ASSERT(LOADADDR(.install_data) + SIZEOF(.install_data) <= 0xFFFE,
+     offset 0FFFEh of its segment, where the program's return address goes:
+     the file may fill the segment from 100h up to that word. make dos
+     reports how far below this the file is. */
+  velmo_com_bytes_limit = 0xFFFE - 0x100;
+  ASSERT(LOADADDR(.install_data) + SIZEOF(.install_data) - 0x100 <= velmo_com_bytes_limit,
          "VELMO.COM is too large for DOS to load as a .COM program")
   ASSERT(velmo_image_end <= 0x10000, "the data, the state and the start-up stack must fit in one segment")
   ASSERT(velmo_resident_data_end + GRAPHICS_SAVE_BYTES + velmo_popup_stack_bytes <= 0x10000,
