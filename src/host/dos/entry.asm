@@ -170,7 +170,7 @@ velmo_go_resident:
 insufficient_memory: db "Insufficient memory", 13, 10, "$"
 
 ; The critical-error handler while the pop-up runs: every device failure is
-; answered Fail (Ignore on DOS 1.x, which knows no Fail) and its code kept, so
+; answered Fail (Ignore before DOS 3.0, which knows no Fail) and its code kept, so
 ; that the failed DOS call returns to the pop-up, which puts it to the user in
 ; its own box and repeats the call on Retry.
 velmo_critical_error_handler:

@@ -25,11 +25,11 @@ void dos_print_line(const char* text) {
 
 }  // namespace
 
-bool dos2_or_later() {
+std::uint8_t dos_major_version() {
   Registers r;
   r.ax = 0x3000;
   dos(r);
-  return r.al() >= 2;
+  return r.al();
 }
 
 FarPointer find_dos_stack_save() {
@@ -42,9 +42,11 @@ FarPointer find_dos_stack_save() {
   return {};
 }
 
-void find_dos_provisions(DosSaveArea& dos) {
-  dos.dos2_or_later = dos2_or_later();
+std::uint8_t find_dos_provisions(DosSaveArea& dos) {
+  const std::uint8_t major = dos_major_version();
+  dos.dos2_or_later = major >= 2;
   if (!dos.dos2_or_later) dos.sp_save_pointer = find_dos_stack_save();
+  return major;
 }
 
 }  // namespace velmo

@@ -27,7 +27,13 @@ constexpr std::size_t POPUP_HEAP_BYTES = 512;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
 constexpr unsigned char HEAP_PAINT = 0xA5;
 
+// Interrupt 24h's Fail answer came with DOS 3.0; DOS 1.x and 2.x know only
+// Ignore, Retry and Abort, and what they make of another answer is theirs to
+// choose (DOS 1.x ends the program, the one the pop-up interrupted). There the
+// handler answers Ignore, and the error's code, which it keeps either way,
+// fails the call all the same.
 constexpr std::uint8_t CRITICAL_IGNORE = 0;
+constexpr std::uint8_t FIRST_DOS_WITH_FAIL = 3;
 
 void print_char(char c) {
   Registers r;
@@ -148,7 +154,6 @@ extern "C" void dos_main() {
   print_text(banner_tail(installed, hotkey));
   if (installed) velmo_exit(0);
 
-  find_dos_provisions(resident.dos());
-  if (!resident.dos().dos2_or_later) velmo_critical_answer = CRITICAL_IGNORE;
+  if (find_dos_provisions(resident.dos()) < FIRST_DOS_WITH_FAIL) velmo_critical_answer = CRITICAL_IGNORE;
   install_resident(hotkey);
 }
