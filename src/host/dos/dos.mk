@@ -15,13 +15,14 @@ DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(filter-out $(DOS_STA
 # Real mode wants: no position independence (Debian's default), no library
 # calls the runtime does not have (memcpy would otherwise call itself), no
 # unwinding tables, and every function and datum in a section of its own so
-# that the linker keeps only what is reached. For size: arguments in
-# registers (entry.asm's side keeps the stack, dos_calls.h), and a stack kept
-# to 4-byte alignment, all that a 386's code wants of it.
+# that the linker keeps only what is reached. For size: -Oz (bytes before
+# speed), arguments in registers (entry.asm's side keeps the stack,
+# dos_calls.h), and a stack kept to 4-byte alignment, all that a 386's code
+# wants of it.
 # The version is the project's, as CMakeLists.txt declares it.
 DOS_VERSION  := $(shell sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DOS_CXXFLAGS := -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
-                -Os -std=c++20 -fno-tree-loop-distribute-patterns -fno-builtin \
+                -Oz -std=c++20 -fno-tree-loop-distribute-patterns -fno-builtin \
                 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer \
                 -mpreferred-stack-boundary=2 -mregparm=3 \
                 -ffunction-sections -fdata-sections -DNDEBUG -DVELMO_VERSION='"$(DOS_VERSION)"' -Wall -Wextra -Isrc -MMD -MP
