@@ -39,12 +39,14 @@ TEST(PtyHarness, ShowsTextColoursAndCursorAsATerminalWould) {
 }
 
 TEST(PtyHarness, AnswersTheProgramsQueriesUnlessSilent) {
-  // The program itself waits 0.3 s for a reply to a cursor-position and a
-  // device-attributes query; a real terminal would have answered by then.
+  // The program reads the replies to a cursor-position and a device-attributes
+  // query as they come, however they are split, up to the attributes' final
+  // "c"; a silence of 3 s ends it, which a real terminal would never leave.
   for (const bool answers : {true, false}) {
-    PtyOptions options = shell("stty raw -echo min 0 time 3; printf '\\033[6n\\033[c'; "
-                               "dd bs=64 count=1 2>/dev/null | od -An -c | tr -d ' \\n'; "
-                               "echo \" end\"; sleep 30");
+    PtyOptions options = shell("stty raw -echo min 0 time 30; printf '\\033[6n\\033[c'; r=; "
+                               "while b=$(dd bs=64 count=1 2>/dev/null | od -An -c | tr -d ' \\n'); "
+                               "[ -n \"$b\" ]; do r=\"$r$b\"; case $r in *c) break;; esac; done; "
+                               "echo \"$r end\"; sleep 30");
     options.answer_queries = answers;
     PtyHarness h(options);
     ASSERT_TRUE(h.wait_for_text(" end")) << h.screen_dump();
