@@ -159,7 +159,8 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
     screen_.feed({bytes, count});
     lock.lock();
     emulating_ = false;
-    changed_.notify_all();
+    // Only a caller of hold() waits for that: a key's echo wakes no other thread.
+    if (holders_ > 0) changed_.notify_all();
     return;
   }
   if (backlog_.room() < count) return;  // room only lacks when stopping
@@ -243,8 +244,12 @@ void OutputRelay::emulate_loop() {
     // In pieces no longer than the reader's gatherings, which the screen took
     // whole before it had a thread of its own: libvterm's stack grows with its
     // writes.
-    for (std::string_view rest = emulated_.view(); !rest.empty(); rest.remove_prefix(std::min(rest.size(), GATHER_LIMIT)))
-      screen_.feed(rest.substr(0, GATHER_LIMIT));
+    std::string_view rest = emulated_.view();
+    while (!rest.empty()) {
+      const std::size_t piece = std::min(rest.size(), GATHER_LIMIT);
+      screen_.feed(rest.substr(0, piece));
+      rest.remove_prefix(piece);
+    }
     emulated_.clear();
     lock.lock();
     emulating_ = false;
