@@ -43,6 +43,8 @@ class CommandScreen final : private OutputTracker::Listener {
   // before velmo is not known here: those cells come back blank.
   void settle_terminal(bool keeps_main_screen, Position start_cursor);
   bool emulates_main_screen() const { return main_emulated_; }
+  // Whether output now goes through libvterm, or only through the tracker.
+  bool emulating() const { return main_emulated_ || tracker_.modes().alternate_screen; }
 
   void feed(std::string_view bytes);
   void resize(int rows, int columns);

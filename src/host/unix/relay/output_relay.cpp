@@ -150,10 +150,11 @@ void OutputRelay::take(const char* bytes, std::size_t count) {
   else send(bytes, count);
   // A little output with the screen idle (a key's echo) goes through it here:
   // handing it to the emulator would cost a thread's wake-up for each key. So
-  // does all of it while the pop-up keeps it, which then holds no more than
-  // the kept output and this gathering. The pop-up's frames meanwhile need
-  // only the terminal, and the lock is left to them.
-  if (screen_idle() && (keeping_ || count <= DIRECT_LIMIT)) {
+  // does any while only the tracker reads it (on the main screen), which is
+  // cheaper than the hand-over, and all of it while the pop-up keeps it, which
+  // then holds no more than the kept output and this gathering. The pop-up's
+  // frames meanwhile need only the terminal, and the lock is left to them.
+  if (screen_idle() && (keeping_ || count <= DIRECT_LIMIT || !screen_.emulating())) {
     emulating_ = true;
     lock.unlock();
     screen_.feed({bytes, count});
