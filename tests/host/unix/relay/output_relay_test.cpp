@@ -131,12 +131,21 @@ TEST_F(OutputRelayTest, ExclusiveGetsItsTurnDuringAFlood) {
     for (int row = 0; row < 25 * 40; ++row) screens += "\x1b[38;5;" + std::to_string(row % 256) + "mcolours\r\n";
     while (flooding) write_command(screens);
   });
+  // On a busy machine the flood may take a while to reach the screen at all;
+  // only once it has does each turn say anything.
+  bool alternate = false;
+  const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!alternate && std::chrono::steady_clock::now() < begun) {
+    relay_->exclusive([&] { alternate = screen_.modes().alternate_screen; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(alternate);
   for (int turn = 0; turn < 5; ++turn) {
     const auto start = std::chrono::steady_clock::now();
-    bool alternate = false;
+    alternate = false;
     relay_->exclusive([&] { alternate = screen_.modes().alternate_screen; });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(alternate || turn == 0);
+    EXPECT_TRUE(alternate);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   flooding = false;
