@@ -134,7 +134,9 @@ std::string range(const std::vector<double>& values, const char* format = "%.0f"
   std::snprintf(a, sizeof a, format, median(values));
   std::snprintf(b, sizeof b, format, *std::min_element(values.begin(), values.end()));
   std::snprintf(c, sizeof c, format, maximum(values));
-  std::snprintf(text, sizeof text, "%s (%s-%s)", a, b, c);
+  // A negative bound would read as a double dash: "-52--12".
+  const bool negative = *std::min_element(values.begin(), values.end()) < 0;
+  std::snprintf(text, sizeof text, negative ? "%s (%s to %s)" : "%s (%s-%s)", a, b, c);
   return text;
 }
 
