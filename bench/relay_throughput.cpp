@@ -1,5 +1,7 @@
 #include "relay_throughput.h"
 
+#include "colour_screens.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -93,17 +95,7 @@ std::string make_alternate_screen_file(const BenchSetup& setup, int megabytes) {
   const std::string path = setup.dir / "screens.txt";
   std::ofstream out(path, std::ios::binary);
   const std::uint64_t target = static_cast<std::uint64_t>(megabytes) * 1000 * 1000;
-  std::string screens;
-  for (int s = 0; s < 16; ++s) {
-    screens += "\x1b[H";
-    for (int row = 0; row < 25; ++row) {
-      for (int column = 0; column < 80; column += 8)
-        screens += "\x1b[38;5;" + std::to_string((row * 7 + column + s) % 256) + ";48;5;" +
-                   std::to_string((row + column * 3 + s) % 256) + "m" +
-                   std::string(8, static_cast<char>('a' + (row + column + s) % 26));
-      if (row < 24) screens += "\r\n";
-    }
-  }
+  const std::string screens = colour_screens();
   out << "\x1b[?1049h";
   for (std::uint64_t written = 0; written < target; written += screens.size()) out << screens;
   out << "\x1b[0m\x1b[?1049l";

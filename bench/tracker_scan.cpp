@@ -28,6 +28,8 @@
 
 #include "host/unix/relay/command_screen.h"
 
+#include "colour_screens.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,19 +74,9 @@ std::string string_output() {
   return out;
 }
 
-// 16 screens of 80x25 cells, a 256-colour SGR pair every 8 cells.
+// The relay benchmark's full screens, repeated to the target size.
 std::string screen_output() {
-  std::string screens;
-  for (int s = 0; s < 16; ++s) {
-    screens += "\x1b[H";
-    for (int row = 0; row < 25; ++row) {
-      for (int column = 0; column < 80; column += 8)
-        screens += "\x1b[38;5;" + std::to_string((row * 7 + column + s) % 256) + ";48;5;" +
-                   std::to_string((row + column * 3 + s) % 256) + "m" +
-                   std::string(8, static_cast<char>('a' + (row + column + s) % 26));
-      if (row < 24) screens += "\r\n";
-    }
-  }
+  const std::string screens = velmo::bench::colour_screens();
   std::string out;
   while (out.size() < TARGET / 16) out += screens;
   return out;
