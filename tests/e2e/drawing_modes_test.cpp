@@ -21,16 +21,6 @@ std::string shell_script(const Script& s) {
          s.later + "'; : > done; sleep 30";
 }
 
-Snapshot reference_screen(const std::string& script) {
-  VelmoSession session;
-  session.dir().write_file("go", "");
-  auto reference = session.start_program({"sh", "-c", script});
-  EXPECT_TRUE(reference->wait_for(
-      [&](const PtyHarness&) { return path_exists(session.dir() / "done"); }));
-  EXPECT_TRUE(reference->wait_quiet(200ms));
-  return reference->snapshot();
-}
-
 TEST(DrawingModes, CharacterSetsOriginModeAndScrollRegionOutliveTheList) {
   const Script scripts[] = {
       {"line drawing in G0 on the main screen, origin mode in a region",
@@ -46,20 +36,13 @@ TEST(DrawingModes, CharacterSetsOriginModeAndScrollRegionOutliveTheList) {
   for (const Script& s : scripts) {
     SCOPED_TRACE(s.name);
     const std::string script = shell_script(s);
-    const Snapshot expected = reference_screen(script);
+    const Snapshot expected = screen_without_velmo(script);
 
     VelmoSession session;
     auto h = session.start({"--", "sh", "-c", script});
     ASSERT_TRUE(h->wait_for_text("READY")) << h->screen_dump();
     ASSERT_TRUE(h->wait_quiet(100ms));
-    h->send(ALT_T);
-    ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); }))
-        << "the list is shifted or clipped\n" << h->screen_dump();
-    session.dir().write_file("go", "");
-    ASSERT_TRUE(h->wait_for([&](const PtyHarness&) { return path_exists(session.dir() / "done"); }));
-    h->send(ESC);
-    EXPECT_TRUE(wait_for_snapshot(*h, expected))
-        << describe_difference(expected, h->snapshot()) << h->screen_dump();
+    ASSERT_NO_FATAL_FAILURE(pop_up_while_it_draws(session, *h, expected));
   }
 }
 

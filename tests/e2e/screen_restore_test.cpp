@@ -133,24 +133,12 @@ TEST(ScreenRestore, FullScreenOutputWhileOpenMatchesARunWithoutVelmo) {
       "printf '\\033[r\\033[1;1H\\033[2L\\033[44mBLUE\\033[K\\033[0m\\033[?25l\\033[7;9H'; "
       ": > done; sleep 30";
 
-  VelmoSession reference_session;
-  reference_session.dir().write_file("go", "");
-  auto reference = reference_session.start_program({"sh", "-c", script});
-  ASSERT_TRUE(reference->wait_for(
-      [&](const PtyHarness&) { return path_exists(reference_session.dir() / "done"); }));
-  ASSERT_TRUE(reference->wait_quiet(200ms));
-  const Snapshot expected = reference->snapshot();
+  const Snapshot expected = screen_without_velmo(script);
 
   VelmoSession session;
   auto h = session.start({"--", "sh", "-c", script});
   ASSERT_TRUE(h->wait_for_row(0, "FULL")) << h->screen_dump();
-  h->send(ALT_T);
-  ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();
-  session.dir().write_file("go", "");
-  ASSERT_TRUE(h->wait_for([&](const PtyHarness&) { return path_exists(session.dir() / "done"); }));
-  h->send(ESC);
-  EXPECT_TRUE(wait_for_snapshot(*h, expected))
-      << describe_difference(expected, h->snapshot()) << h->screen_dump();
+  pop_up_while_it_draws(session, *h, expected);
 }
 
 }  // namespace

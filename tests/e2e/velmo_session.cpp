@@ -115,4 +115,23 @@ void pop_up_and_back(PtyHarness& h) {
   EXPECT_EQ(h.scrollback_lines(), scrollback) << "the pop-up changed the scrollback";
 }
 
+Snapshot screen_without_velmo(const std::string& shell_script) {
+  VelmoSession session;
+  session.dir().write_file("go", "");
+  auto reference = session.start_program({"sh", "-c", shell_script});
+  EXPECT_TRUE(reference->wait_for([&](const PtyHarness&) { return path_exists(session.dir() / "done"); }));
+  EXPECT_TRUE(reference->wait_quiet(200ms));
+  return reference->snapshot();
+}
+
+void pop_up_while_it_draws(VelmoSession& session, PtyHarness& h, const Snapshot& expected) {
+  h.send(ALT_T);
+  ASSERT_TRUE(h.wait_for([](const PtyHarness& p) { return list_shown(p); }))
+      << "the list is shifted or clipped\n" << h.screen_dump();
+  session.dir().write_file("go", "");
+  ASSERT_TRUE(h.wait_for([&](const PtyHarness&) { return path_exists(session.dir() / "done"); }));
+  h.send(ESC);
+  EXPECT_TRUE(wait_for_snapshot(h, expected)) << describe_difference(expected, h.snapshot()) << h.screen_dump();
+}
+
 }  // namespace velmo::testing

@@ -87,6 +87,13 @@ bool wait_for_snapshot(const PtyHarness& h, const Snapshot& expected, Timeout ti
 // expects the screen and the scrollback exactly as they were.
 void pop_up_and_back(PtyHarness& h);
 
+// For a program that draws until the file "done" once the file "go" exists
+// (in its session's directory): the screen it leaves on a terminal of its own.
+Snapshot screen_without_velmo(const std::string& shell_script);
+// Opens the list over such a program, lets it draw while the list is up, closes
+// the list and expects `expected`, the screen that program leaves without velmo.
+void pop_up_while_it_draws(VelmoSession& session, PtyHarness& h, const Snapshot& expected);
+
 // Today as the list writes it in a task: MM/DD.
 std::string today_month_day();
 
