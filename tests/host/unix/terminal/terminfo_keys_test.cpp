@@ -1,6 +1,7 @@
 #include "host/unix/terminal/terminfo_keys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -166,6 +167,18 @@ TEST_F(TerminfoKeys, SearchesTerminfoThenHomeThenTerminfoDirs) {
     EXPECT_EQ(terminal_function_keys("velmo-test"), (Keys{{c.first_key, shift_f(1)}}))
         << c.first_key;
   }
+}
+
+// A FIFO where an entry would be is passed over, never opened: opening one to
+// read waits for a writer, and start-up with it.
+TEST_F(TerminfoKeys, AFifoInPlaceOfAnEntryIsPassedOver) {
+  SkipWithoutTic();
+  fs::create_directories(root_ / "own" / "v");
+  ASSERT_EQ(::mkfifo((root_ / "own" / "v" / "velmo-test").c_str(), 0600), 0);
+  install(root_ / "listed", compile_test_entry());
+  setenv("TERMINFO", (root_ / "own").c_str(), 1);
+  setenv("TERMINFO_DIRS", (root_ / "listed").c_str(), 1);
+  EXPECT_EQ(terminal_function_keys("velmo-test"), TEST_KEYS);
 }
 
 TEST_F(TerminfoKeys, NamesThatAreNotPlainFileNamesOrNotFoundGiveNothing) {
