@@ -1,11 +1,16 @@
 # Quick start: `make run` and `make test`. Both install the Debian packages the
 # project needs (when missing), then configure and build what they run.
 
-# clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) are for `make fuzz`;
-# g++-multilib and nasm build VELMO.COM, which the tests run in dosbox.
-PACKAGES := build-essential cmake pkg-config libvterm-dev googletest libgtest-dev tmux less \
-            ncurses-base ncurses-bin screen \
-            clang libclang-rt-14-dev g++-multilib nasm dosbox
+# What building and running the program needs: `make run`, `make install` and
+# `make deb` install these alone. ncurses-base brings the terminfo entries that
+# velmo reads for the keys of the terminal it runs in.
+PACKAGES := build-essential cmake pkg-config libvterm-dev ncurses-base
+# What the tests add: GoogleTest; tmux, less and screen to run under velmo;
+# clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) for
+# the fuzz targets; g++-multilib and nasm build VELMO.COM, which the tests run
+# in dosbox; lintian checks the package.
+TEST_PACKAGES := googletest libgtest-dev tmux less ncurses-bin screen \
+                 clang libclang-rt-14-dev g++-multilib nasm dosbox lintian
 # dtach is only for the benchmarks' comparison: `make bench` installs it, `make test` never needs it.
 BENCH_PACKAGES := dtach
 
@@ -21,14 +26,17 @@ CMAKE_FLAGS ?=
 PREFIX  ?= /usr/local
 DESTDIR ?=
 DEB_DIR ?= .
+# The package's Maintainer field and its changelog's signature.
+DEB_MAINTAINER ?= velmo maintainers <maintainers@users.noreply.c-seed-0c4429e7.example>
 
-.PHONY: all deps bench-deps build program run test install uninstall deb bench fuzz soak clean
+.PHONY: all deps test-deps bench-deps build program run test install uninstall deb bench fuzz soak clean
 
 all: build
 
 deps: WANTED = $(PACKAGES)
-bench-deps: WANTED = $(PACKAGES) $(BENCH_PACKAGES)
-deps bench-deps:
+test-deps: WANTED = $(PACKAGES) $(TEST_PACKAGES)
+bench-deps: WANTED = $(PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+deps test-deps bench-deps:
 	@missing=""; \
 	for p in $(WANTED); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
@@ -46,7 +54,7 @@ deps bench-deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: test-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(PROGRAM_BUILD)/CMakeCache.txt:
@@ -84,7 +92,7 @@ uninstall:
 deb: program
 	rm -rf $(PROGRAM_BUILD)/deb-root
 	$(MAKE) --no-print-directory install DESTDIR=$(abspath $(PROGRAM_BUILD))/deb-root PREFIX=/usr
-	packaging/make_deb.sh $(PROGRAM_BUILD)/deb-root $(DEB_DIR)
+	packaging/make_deb.sh $(PROGRAM_BUILD)/deb-root $(DEB_DIR) "$(DEB_MAINTAINER)"
 
 bench: bench-deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_BENCH=ON
@@ -101,7 +109,7 @@ bench: bench-deps
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(notdir $(wildcard fuzz/corpus/*))
 
-fuzz: deps
+fuzz: test-deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMO_SANITIZE=OFF -DVELMO_TESTS=OFF -DVELMO_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
@@ -116,7 +124,7 @@ fuzz: deps
 # Not part of `make test`: ten minutes by default; `make soak SOAK_SECONDS=60`
 # for a short one.
 SOAK_SECONDS ?= 600
-soak: deps
+soak: test-deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_SANITIZE=OFF -DVELMO_BENCH=ON
 	cmake --build build-release -j $(JOBS) --target velmo_soak
 	./build-release/bench/velmo_soak --seconds $(SOAK_SECONDS)

@@ -2,10 +2,12 @@
 # Builds velmo_VERSION_ARCH.deb from a tree that `make install DESTDIR=ROOT
 # PREFIX=/usr` laid out. Depends comes from the shared libraries the binary
 # really links (dpkg-shlibdeps), so it follows the build, never a guess.
-#   make_deb.sh ROOT OUTPUT_DIRECTORY
+#   make_deb.sh ROOT OUTPUT_DIRECTORY "MAINTAINER NAME <ADDRESS>"
 set -euo pipefail
 root=$(realpath "$1")
 out=$(realpath "$2")
+maintainer=$3
+here=$(dirname "$(realpath "$0")")
 binary="$root/usr/bin/velmo"
 
 version=$("$binary" --version | awk '{print $2}')
@@ -20,8 +22,12 @@ mkdir -p "$work/debian/velmo"
 cp -a "$root/." "$work/debian/velmo/"
 tree="$work/debian/velmo"
 
-# Debian keeps manual pages compressed, reproducibly.
+# Debian keeps manual pages and changelogs compressed, reproducibly, and wants
+# the copyright beside the changelog.
 gzip -9nf "$tree/usr/share/man/man1/velmo.1"
+"$here/debian_changelog.sh" "$here/../CHANGELOG.md" "$maintainer" |
+  gzip -9n >"$tree/usr/share/doc/velmo/changelog.gz"
+install -m 644 "$here/copyright" "$tree/usr/share/doc/velmo/copyright"
 depends=$(cd "$work" && dpkg-shlibdeps -O -e"debian/velmo/usr/bin/velmo" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_deb.sh: no Depends found for $binary" >&2; exit 1; }
@@ -31,7 +37,7 @@ cat >"$tree/DEBIAN/control" <<CONTROL
 Package: velmo
 Version: $version
 Architecture: $arch
-Maintainer: velmo developers <velmo@localhost>
+Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$tree" | cut -f1)
 Depends: $depends
 Section: utils

@@ -72,7 +72,20 @@ contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 [ "$contents" = "./usr/bin/velmo
 ./usr/share/doc/velmo/CHANGELOG.md
 ./usr/share/doc/velmo/README.md
+./usr/share/doc/velmo/changelog.gz
+./usr/share/doc/velmo/copyright
 ./usr/share/man/man1/velmo.1.gz" ] || fail "package holds: $contents"
+# Debian's own checks find nothing to say of it, not even a warning.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log"; fail "lintian"; }
+  ! grep -Eq '^[EW]: ' "$tmp/lintian.log" || { cat "$tmp/lintian.log"; fail "lintian"; }
+else
+  echo "lintian is not installed: the package's Debian checks are skipped"
+fi
+changes=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/velmo/changelog.gz | zcat)
+[ "$(head -1 <<<"$changes")" = "velmo ($version) unstable; urgency=medium" ] ||
+  fail "the Debian changelog starts with '$(head -1 <<<"$changes")'"
+! grep -q localhost <<<"$(dpkg-deb -f "$deb" Maintainer)" || fail "Maintainer at localhost"
 
 # Depends names the package of every library the program loads, each at a
 # version this machine has, and nothing of the sanitizers.

@@ -13,8 +13,12 @@ std::string drawing_modes_reset() { return std::string("\x1b(B") + SHIFT_IN + "\
 std::string drawing_modes_back(const CommandModes& modes) {
   std::string out;
   if (modes.has_scroll_region()) {
-    out += "\x1b[" + std::to_string(modes.scroll_top == 0 ? 1 : modes.scroll_top);
-    if (modes.scroll_bottom > 0) out += ";" + std::to_string(modes.scroll_bottom);
+    out += "\x1b[";
+    out += std::to_string(modes.scroll_top == 0 ? 1 : modes.scroll_top);
+    if (modes.scroll_bottom > 0) {
+      out += ';';
+      out += std::to_string(modes.scroll_bottom);
+    }
     out += "r";
   }
   if (modes.origin_mode) out += "\x1b[?6h";

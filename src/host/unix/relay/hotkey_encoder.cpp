@@ -38,8 +38,12 @@ std::string function_key(int index, int modifier) {
     if (modifier == 1) return std::string("\x1bO") + key.final_byte;
     return "\x1b[1;" + std::to_string(modifier) + key.final_byte;
   }
-  std::string text = "\x1b[" + std::to_string(key.number);
-  if (modifier != 1) text += ";" + std::to_string(modifier);
+  std::string text = "\x1b[";
+  text += std::to_string(key.number);
+  if (modifier != 1) {
+    text += ';';
+    text += std::to_string(modifier);
+  }
   return text + "~";
 }
 

@@ -53,7 +53,8 @@ std::vector<std::string> candidate_paths(std::string_view name) {
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
   std::vector<std::string> paths;
   for (const std::string& directory : search_directories()) {
-    const std::string leaf = "/" + std::string(name);
+    std::string leaf = "/";
+    leaf += name;
     paths.push_back(directory + "/" + name[0] + leaf);
     paths.push_back(directory + "/" + hex + leaf);
   }
