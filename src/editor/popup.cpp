@@ -23,7 +23,7 @@ void start_popup(Popup& p) {
   p.kernel.save_interrupted();
   swap_window(p.screen, p.v.screen_form, 0, 0);
   set_cursor_shape(p.screen, e.insert_mode);
-  p.kernel.install_error_handler();
+  install_error_handler(p);
   draw_date_line(p);
   if (e.list_file_state == LOAD_AT_FIRST_POPUP)
     p.commands.load_list_file(p);  // once: the load leaves LIST_LOADED or LIST_NOT_FILED
@@ -34,7 +34,7 @@ void start_popup(Popup& p) {
 void leave_popup(Popup& p) {
   EditorState& e = p.v.editor;
   e.list_modified = 0;
-  p.kernel.remove_error_handler();
+  remove_error_handler(p);
   swap_window(p.screen, p.v.screen_form, 0, 0);
   if (e.last_key == p.v.settings.hotkey_scan_code)
     p.kernel.resume_with_hotkey();

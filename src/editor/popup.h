@@ -41,8 +41,8 @@ struct Popup {
   PrinterChannel printer_channel() { return {printer, error_prompt}; }
 };
 
-// The pop-up's own error-handler pair, which the kernel puts in place for the
-// pop-up's whole run; each file and printer operation nests its own inside.
+// The pop-up's own error-handler pair, in place for the pop-up's whole run;
+// each file and printer operation nests its own inside.
 inline void install_error_handler(Popup& popup) { popup.error_prompt.install_error_handler(); }
 inline void remove_error_handler(Popup& popup) { popup.error_prompt.remove_error_handler(); }
 

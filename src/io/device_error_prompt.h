@@ -24,9 +24,6 @@ class DeviceErrorPrompt {
   // before it.
   virtual void install_error_handler() = 0;
   virtual void remove_error_handler() = 0;
-  // Ctrl-Break made harmless around a printer operation; these only nest.
-  virtual void install_break_handler() = 0;
-  virtual void remove_break_handler() = 0;
 
   // True: the user wants the failed call retried. False on Abort, and at once,
   // without asking, when this operation was answered Abort already or no

@@ -24,12 +24,8 @@ class PrinterOperation {
  public:
   explicit PrinterOperation(DeviceErrorPrompt& errors) : errors_(errors) {
     errors_.install_error_handler();
-    errors_.install_break_handler();
   }
-  ~PrinterOperation() {
-    errors_.remove_error_handler();
-    errors_.remove_break_handler();
-  }
+  ~PrinterOperation() { errors_.remove_error_handler(); }
   PrinterOperation(const PrinterOperation&) = delete;
   PrinterOperation& operator=(const PrinterOperation&) = delete;
 

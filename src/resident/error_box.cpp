@@ -119,13 +119,6 @@ void remove_error_handler(ErrorState& errors) {
   if (errors.handler_depth > 0) --errors.handler_depth;
 }
 
-void install_break_handler(ErrorState& errors) { ++errors.break_depth; }
-
-void remove_break_handler(ErrorState& errors) {
-  assert(errors.break_depth > 0 && "remove_break_handler without its install");
-  if (errors.break_depth > 0) --errors.break_depth;
-}
-
 bool error_handler_installed(const ErrorState& errors) { return errors.handler_depth > 0; }
 
 bool ErrorBox::critical_error_handler(const DeviceError& error) {

@@ -14,7 +14,6 @@ namespace velmo {
 struct ErrorState {
   int error_abort_flag = 0;  // raised by Abort; every further failure of the operation is ignored
   int handler_depth = 0;     // nesting of install/remove_error_handler
-  int break_depth = 0;       // nesting of install/remove_break_handler
 };
 
 // The box as it is shown at rows 8-13, columns 25-54; while it is shown, the
@@ -33,13 +32,9 @@ extern const std::array<const char*, 14> error_message_table;
 const char* error_message(int code);
 
 // The nesting pairs: the box is in force while at least one error-handler pair
-// is open. install_error_handler clears error_abort_flag. On this host the
-// break pair only nests: the pop-up's terminal is in raw mode, so Ctrl-C and
-// Ctrl-Break arrive as keys and can end no program.
+// is open. install_error_handler clears error_abort_flag.
 void install_error_handler(ErrorState& errors);
 void remove_error_handler(ErrorState& errors);
-void install_break_handler(ErrorState& errors);
-void remove_break_handler(ErrorState& errors);
 bool error_handler_installed(const ErrorState& errors);
 
 // The box of one pop-up: drawn over its screen, answered from its keys.
@@ -50,8 +45,6 @@ class ErrorBox final : public DeviceErrorPrompt {
 
   void install_error_handler() override { velmo::install_error_handler(errors_); }
   void remove_error_handler() override { velmo::remove_error_handler(errors_); }
-  void install_break_handler() override { velmo::install_break_handler(errors_); }
-  void remove_break_handler() override { velmo::remove_break_handler(errors_); }
   // Shows the box over the screen and waits for R or A (every other key
   // beeps); the screen under the box comes back. Abort raises error_abort_flag.
   bool critical_error_handler(const DeviceError& error) override;

@@ -12,8 +12,6 @@ class Kernel {
   // Both end the pop-up: run_popup returns once its leaving path has called one.
   virtual void resume_interrupted() = 0;
   virtual void resume_with_hotkey() = 0;
-  virtual void install_error_handler() = 0;
-  virtual void remove_error_handler() = 0;
 };
 
 }  // namespace velmo

@@ -414,7 +414,6 @@ TEST(Print, AbortStopsThePrintoutAndTheNextOnePrints) {
   EXPECT_EQ(rig.editor().current_task, 2);
   EXPECT_EQ(rig.editor().cursor_row, 7);
   EXPECT_EQ(rig.popup.errors.handler_depth, errors_before.handler_depth);
-  EXPECT_EQ(rig.popup.errors.break_depth, errors_before.break_depth);
   EXPECT_EQ(rig.popup.errors.error_abort_flag, 0);
 
   rig.printer.failures = 0;
@@ -447,7 +446,6 @@ TEST(Print, PopupsHandlerStaysInPlace) {
   rig.keys.push_answer(ascii_key('a'));
   run_key_handler(rig.popup, print_command);
   EXPECT_EQ(rig.popup.errors.handler_depth, 1);
-  EXPECT_EQ(rig.popup.errors.break_depth, 0);
   EXPECT_TRUE(error_handler_installed(rig.popup.errors));
   rig.keys.push_answer(ascii_key('r'));
   EXPECT_TRUE(rig.popup.error_prompt.critical_error_handler(DeviceError{}));  // the box, not a silent abort

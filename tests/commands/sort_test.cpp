@@ -292,10 +292,11 @@ TEST_F(SortSelection, EnterSortsByTheSelectedFieldAndShowsTheFirstTask) {
 
 TEST_F(SortSelection, ThePopupKeyEndsThePopupWithNothingOfTheSelectionLeft) {
   const auto order = e().task_order;
+  install_error_handler(rig.popup);  // as the pop-up's start does
   press({ascii_key('\t'), extended_key(0x14)});  // Alt-T
   EXPECT_TRUE(rig.popup.ended);
-  EXPECT_EQ(rig.kernel.calls,
-            (std::vector<std::string>{"remove_error_handler", "resume_with_hotkey"}));
+  EXPECT_FALSE(error_handler_installed(rig.popup.errors));
+  EXPECT_EQ(rig.kernel.calls, (std::vector<std::string>{"resume_with_hotkey"}));
   EXPECT_EQ(e().last_key, 0x14);
   EXPECT_EQ(e().task_order, order);
   EXPECT_EQ(rig.screen.cells, rig.interrupted.cells);

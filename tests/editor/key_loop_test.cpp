@@ -7,10 +7,8 @@
 namespace velmo::testing {
 namespace {
 
-const std::vector<std::string> ESC_CALLS{"install_error_handler", "remove_error_handler",
-                                         "resume_interrupted"};
-const std::vector<std::string> HOTKEY_CALLS{"install_error_handler", "remove_error_handler",
-                                            "resume_with_hotkey"};
+const std::vector<std::string> ESC_CALLS{"resume_interrupted"};
+const std::vector<std::string> HOTKEY_CALLS{"resume_with_hotkey"};
 
 TEST(Leaving, EscAndThePopupKeyHandBackDifferently) {
   const struct {
@@ -35,6 +33,7 @@ TEST(Leaving, EscAndThePopupKeyHandBackDifferently) {
 
     EXPECT_TRUE(rig.popup.ended);
     EXPECT_EQ(rig.kernel.calls, c.calls);
+    EXPECT_FALSE(error_handler_installed(rig.popup.errors));  // the pop-up's pair went with it
     EXPECT_EQ(rig.editor().last_key, c.last_key);
     EXPECT_EQ(rig.screen.cells, interrupted.cells);
     EXPECT_EQ(rig.keys.script.remaining(), 0u);

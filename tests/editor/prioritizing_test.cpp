@@ -173,7 +173,7 @@ TEST_F(PrioritizeTest, EscInTheSecondPassKeepsTheFirstSort) {
   EXPECT_EQ(e.current_task, 2);
   EXPECT_EQ(rig.screen.hardware_column, 15);
   EXPECT_EQ(message(rig), "THINGS.2DO     5 Tasks      Press F1 for Help.");
-  EXPECT_TRUE(rig.kernel.calls.size() == 1u);  // still open: only the handler was installed
+  EXPECT_TRUE(rig.kernel.calls.empty());  // still open: nothing handed back
 }
 
 TEST_F(PrioritizeTest, KeysOfTheModeBeepOrMoveWithTheColumnHeld) {

@@ -37,9 +37,9 @@ TEST(PrinterChannel, SendsTextsAndRunsExactly) {
   EXPECT_EQ(rig.printer.refused, 0);
 }
 
-// Each operation has the box and the break handler in place for its own
-// duration, starting with a cleared abort flag, and leaves both as it found
-// them: inside a pop-up the pop-up's handler is still in force afterwards.
+// Each operation has the box in place for its own duration, starting with a
+// cleared abort flag, and leaves it as it found it: inside a pop-up the
+// pop-up's handler is still in force afterwards.
 TEST(PrinterChannel, HandlersAreInPlaceForEachOperationOnly) {
   ChannelRig rig;
   install_error_handler(rig.errors);  // the pop-up's own
@@ -54,10 +54,8 @@ TEST(PrinterChannel, HandlersAreInPlaceForEachOperationOnly) {
   for (const ErrorState& state : during) {
     EXPECT_EQ(state.error_abort_flag, 0);
     EXPECT_EQ(state.handler_depth, before.handler_depth + 1);
-    EXPECT_EQ(state.break_depth, before.break_depth + 1);
   }
   EXPECT_EQ(rig.errors.handler_depth, before.handler_depth);
-  EXPECT_EQ(rig.errors.break_depth, before.break_depth);
   EXPECT_TRUE(error_handler_installed(rig.errors));
 }
 

@@ -127,13 +127,6 @@ TEST(ErrorBox, InForceOnlyWhileAPairIsOpen) {
   EXPECT_FALSE(rig.popup.error_prompt.critical_error_handler(DeviceError{}));
   EXPECT_EQ(rig.keys.seen.size(), 1u);
   EXPECT_EQ(rig.screen.cells, under.cells);
-
-  install_break_handler(rig.popup.errors);
-  install_break_handler(rig.popup.errors);
-  remove_break_handler(rig.popup.errors);
-  EXPECT_EQ(rig.popup.errors.break_depth, 1);
-  remove_break_handler(rig.popup.errors);
-  EXPECT_EQ(rig.popup.errors.break_depth, 0);
 }
 
 TEST(ErrorBox, EveryMessageFillsItsField) {

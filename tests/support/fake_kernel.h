@@ -31,8 +31,6 @@ class FakeKernel final : public Kernel {
   }
   void resume_interrupted() override { calls.push_back("resume_interrupted"); }
   void resume_with_hotkey() override { calls.push_back("resume_with_hotkey"); }
-  void install_error_handler() override { calls.push_back("install_error_handler"); }
-  void remove_error_handler() override { calls.push_back("remove_error_handler"); }
 
   int count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));

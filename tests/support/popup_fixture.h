@@ -19,8 +19,6 @@ class IdleKernel final : public Kernel {
   void save_interrupted() override {}
   void resume_interrupted() override {}
   void resume_with_hotkey() override {}
-  void install_error_handler() override {}
-  void remove_error_handler() override {}
 };
 
 }  // namespace velmo::testing

@@ -60,14 +60,12 @@ void DosResident::run() {
   Popup popup{state_, screen_, keys_, clock, *this, command_hooks()};
   popup.files = dos_.dos2_or_later ? static_cast<FileStore*>(&files_) : &records_;
   popup.printer = &printer_;
-  popup_ = &popup;
   const Vector old_break = exchange_vector(BREAK_VECTOR, own_vector(velmo_break_handler));
   const Vector old_critical =
       exchange_vector(CRITICAL_ERROR_VECTOR, own_vector(velmo_critical_error_handler));
   run_popup(popup);
   exchange_vector(CRITICAL_ERROR_VECTOR, old_critical);
   exchange_vector(BREAK_VECTOR, old_break);
-  popup_ = nullptr;
   restore_interrupted_dos(dos_);
 }
 
@@ -79,14 +77,6 @@ void DosResident::resume_interrupted() {
 void DosResident::resume_with_hotkey() {
   velmo_pass_key_pending = 1;
   resume_interrupted();
-}
-
-void DosResident::install_error_handler() {
-  if (popup_ != nullptr) ::velmo::install_error_handler(*popup_);
-}
-
-void DosResident::remove_error_handler() {
-  if (popup_ != nullptr) ::velmo::remove_error_handler(*popup_);
 }
 
 // Through the BIOS, byte for byte: the start-up's text conversion is not kept,

@@ -29,8 +29,6 @@ class DosResident final : public Kernel {
   void save_interrupted() override { display_.capture(screen_); }
   void resume_interrupted() override;
   void resume_with_hotkey() override;
-  void install_error_handler() override;
-  void remove_error_handler() override;
 
  private:
   VelmoState state_;
@@ -42,7 +40,6 @@ class DosResident final : public Kernel {
   RecordFileStore records_{record_calls_};  // DOS 1.x has no handle calls
   DosSaveArea dos_;
   DosPrinter printer_;
-  Popup* popup_ = nullptr;
 };
 
 // Where the keyboard hook finds the resident copy.

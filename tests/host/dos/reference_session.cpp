@@ -128,8 +128,6 @@ class SessionKernel final : public Kernel {
   void save_interrupted() override {}
   void resume_interrupted() override {}
   void resume_with_hotkey() override {}
-  void install_error_handler() override { ::velmo::install_error_handler(*popup); }
-  void remove_error_handler() override { ::velmo::remove_error_handler(*popup); }
 };
 
 std::vector<std::uint16_t> read_words(const char* path) {

@@ -176,14 +176,4 @@ void ResidentHost::resume_with_hotkey() {
   resume_interrupted();
 }
 
-// The pop-up's own pair, around its whole run; the file and printer operations
-// nest theirs inside it.
-void ResidentHost::install_error_handler() {
-  if (popup_ != nullptr) ::velmo::install_error_handler(*popup_);
-}
-
-void ResidentHost::remove_error_handler() {
-  if (popup_ != nullptr) ::velmo::remove_error_handler(*popup_);
-}
-
 }  // namespace velmo

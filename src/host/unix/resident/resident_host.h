@@ -42,8 +42,6 @@ class ResidentHost final : public Kernel, private EventPump {
   void save_interrupted() override;
   void resume_interrupted() override;
   void resume_with_hotkey() override;
-  void install_error_handler() override;
-  void remove_error_handler() override;
 
  private:
   // EventPump: the main thread's wait. COMMAND's output is the relay threads' business.
