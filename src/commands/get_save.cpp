@@ -80,8 +80,7 @@ void show_saving_message(Popup& p) {
 }
 
 // The records go to a scratch table first, so that a read error leaves the
-// list, the cursor, the held tasks and the list file's name as they were. A
-// last piece of a record keeps in its missing bytes what that table row held.
+// list, the cursor, the held tasks and the list file's name as they were.
 LoadResult read_list_file(Popup& p, std::array<TaskRecord, TABLE_ROWS>& records, int& count) {
   count = 0;
   std::array<char, LIST_RECORD_SIZE> record;
@@ -200,9 +199,11 @@ bool add_default_extension(Popup& p, const char* extension) {
 bool save_list(Popup& p) {
   EditorState& e = p.v.editor;
   build_default_path(p);
-  for (;;) {
+  // After a failure the path that failed is offered for correction, also
+  // after Shift-F10: trying it again unasked would only fail again.
+  for (bool failed = false;; failed = true) {
     build_prompt(p, "SAVE>", SAVE_HINT_GAP, SAVE_HINT);
-    const bool prompting = e.last_key == KEY_F10 ||
+    const bool prompting = failed || e.last_key == KEY_F10 ||
                            (e.last_key != KEY_SHIFT_F10 && e.list_file_state == LIST_NOT_FILED);
     if (prompting) {
       if (read_prompt_entry(p, p.v.line_buffer, text_buffer(p), SAVE_ENTRY_COLUMN) == ESC_CODE ||

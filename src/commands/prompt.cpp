@@ -26,26 +26,34 @@ struct Entry {
   std::uint8_t attribute;
 };
 
-// Cells beyond the screen row are never written; a long entry simply runs out
-// of sight there.
+// The field ends with the message line: the frame and the key names behind
+// it are the list screen's, kept from one pop-up to the next, and never
+// written here. A default too long for the field runs out of sight there.
+constexpr int FIELD_END = MESSAGE_LAST_COLUMN + 1;
+
+int cells_from(const Entry& en, int position) { return std::max(FIELD_END - (en.column + position), 0); }
+
 void draw_text(Popup& p, const Entry& en, int position) {
-  if (en.column + position < SCREEN_COLUMNS)
-    put_text(p.screen, en.text + position, MESSAGE_ROW, en.column + position, en.attribute);
+  const int room = cells_from(en, position);
+  const int length = static_cast<int>(std::strlen(en.text + position));
+  for (int i = 0; i < std::min(room, length); ++i)
+    fill_cells(p.screen, static_cast<std::uint8_t>(en.text[position + i]), MESSAGE_ROW, en.column + position + i, 1,
+               en.attribute);
 }
 
 void draw_blanks(Popup& p, const Entry& en, int position, int count) {
-  if (en.column + position < SCREEN_COLUMNS)
-    fill_cells(p.screen, ' ', MESSAGE_ROW, en.column + position, count, en.attribute);
+  const int shown = std::min(count, cells_from(en, position));
+  if (shown > 0) fill_cells(p.screen, ' ', MESSAGE_ROW, en.column + position, shown, en.attribute);
 }
 
 void refresh_entry(Popup& p, const Entry& en) {
   draw_text(p, en, en.cursor);
   draw_blanks(p, en, en.length, 1);
-  move_cursor(p.screen, MESSAGE_ROW, en.column + en.cursor);
+  move_cursor(p.screen, MESSAGE_ROW, std::min(en.column + en.cursor, MESSAGE_LAST_COLUMN));
 }
 
 void type_character(Popup& p, Entry& en, char c) {
-  if (en.cursor >= en.capacity) {
+  if (en.cursor >= en.capacity || cells_from(en, en.cursor) == 0) {
     beep(p.screen);
     return;
   }
@@ -54,7 +62,7 @@ void type_character(Popup& p, Entry& en, char c) {
   // position, where the terminator below drops it.
   if (en.insert != 0) std::memmove(en.text + en.cursor + 1, en.text + en.cursor, en.length - en.cursor);
   en.text[en.cursor] = c;
-  if (en.column + en.cursor < SCREEN_COLUMNS)
+  if (cells_from(en, en.cursor) > 0)
     fill_cells(p.screen, static_cast<std::uint8_t>(c), MESSAGE_ROW, en.column + en.cursor, 1, en.attribute);
   if (at_end || en.insert != 0) {
     en.length = std::min(en.length + 1, en.capacity);
@@ -122,10 +130,11 @@ EntryKey find_action(const std::array<EntryBinding, N>& keys, std::uint8_t code)
 
 bool printable(std::uint8_t code) { return code >= 0x20 && code <= 0x7E; }
 
+// Typing stops at the field's end; a default already longer is kept whole.
 int capacity_for(int default_length, int column) {
   if (default_length <= ENTRY_WIDTH) return ENTRY_WIDTH;
-  const int to_row_end = SCREEN_COLUMNS - column;
-  return std::min(std::max(default_length, to_row_end), PROMPT_BUFFER_SIZE - 1);
+  const int to_field_end = FIELD_END - column;
+  return std::min(std::max(default_length, to_field_end), PROMPT_BUFFER_SIZE - 1);
 }
 
 }  // namespace

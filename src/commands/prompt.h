@@ -18,8 +18,9 @@ inline constexpr int ESC_CODE = 27;
 //
 // A default longer than ENTRY_WIDTH characters (a path built from the data
 // directory) is shown and kept whole, so Enter at once returns it unchanged
-// and no edit cuts it short; such an entry may grow to the end of the screen
-// row, so that a name can still be typed behind a long directory. The buffer
+// and no edit cuts it short; such an entry may grow to the end of the message
+// line, so that a name can still be typed behind a long directory, and what
+// lies beyond that is kept but not shown: the frame stays whole. The buffer
 // must hold ENTRY_WIDTH + 1 bytes, or PROMPT_BUFFER_SIZE for a longer default.
 inline constexpr int PROMPT_BUFFER_SIZE = 80;
 int read_prompt_entry(Popup& p, const char* prompt, char* entry, int entry_column);

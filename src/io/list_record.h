@@ -14,9 +14,9 @@ inline constexpr char record_separator[SEPARATOR_SIZE] = {'\x0D', '\x0A'};
 static_assert(LIST_RECORD_SIZE == SEPARATOR_SIZE + RECORD_SIZE);
 
 void record_from_task(const TaskRecord& task, std::span<char, LIST_RECORD_SIZE> record);
-// A record as read: a whole one, or the last piece of a file. The task bytes it
-// holds replace the task's, the rest of the task stays as it was; the
-// separator's two bytes are taken as read. False, and the task untouched, for
+// A record as read: a whole one, or the last piece of a file, whose missing
+// bytes are those of an empty row (blank fields); the separator's two bytes
+// are taken as read. False, and the task untouched, for
 // a piece shorter than the separator: that is no task.
 bool task_from_record(std::span<const char> record, TaskRecord& task);
 

@@ -68,25 +68,45 @@ TEST(GetBytes, AtMost100RecordsAreLoaded) {
   EXPECT_EQ(rig.faulty.calls(StoreCall::Read), 1);  // the whole list in one host read
 }
 
+// A last piece of two bytes or more is one more task, its missing bytes
+// those of an empty row, never what the table row held before.
 TEST(GetBytes, ALengthThatIsNoMultipleOf73) {
   const struct {
     std::size_t tail;
     int tasks;
   } cases[] = {{0, 3}, {1, 3}, {2, 4}, {30, 4}, {72, 4}};
+  TaskRecord blank;
+  for (int at : {ENTERED_DATE_OFFSET, DUE_DATE_OFFSET, TIME_OFFSET}) std::memcpy(blank.text(at), "     ", 5);
+  std::memcpy(blank.text(PRIORITY_OFFSET), "   ", 3);
+  std::memset(blank.text(DESCRIPTION_OFFSET), ' ', DESCRIPTION_LENGTH);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     FileCommandRig rig;
-    TaskRecord& row3 = rig.editor().task_table[3];
-    row3.bytes.fill('p');  // what the fourth row held before
-    const TaskRecord before = row3;
+    rig.editor().task_table[3].bytes.fill('p');  // what the fourth row held before
     const std::string piece = numbered_record(3).substr(0, c.tail);
     rig.store.files["THINGS.2DO"] = records(3) + piece;
     rig.press(SHIFT_F9);
     ASSERT_EQ(rig.editor().task_count, c.tasks);
-    TaskRecord expected = before;
-    if (c.tail >= 2) std::memcpy(expected.bytes.data(), piece.data() + 2, c.tail - 2);
-    EXPECT_EQ(rig.editor().task_table[3].bytes, expected.bytes);
+    if (c.tail < 2) continue;
+    TaskRecord expected = blank;
+    std::memcpy(expected.bytes.data(), piece.data() + 2, c.tail - 2);
+    EXPECT_EQ(rig.editor().task_at(3).bytes, expected.bytes);
   }
+}
+
+TEST(GetBytes, AShortRecordSavesNoByteOfTheListBefore) {
+  FileCommandRig rig;
+  rig.store.files["SECRET.2DO"] =
+      list_record("01/02", "A1 ", padded_text("SECRET bank PIN 1234"), "00:10", "03/04");
+  rig.store.files["TINY.2DO"] = std::string("\r\n01", 4);
+  rig.run(F(9), entry("SECRET.2DO"));
+  rig.run(F(9), entry("TINY.2DO"));
+  ASSERT_EQ(rig.editor().task_count, 1);
+  rig.press(SHIFT_F10);
+  const std::string saved = rig.file("TINY.2DO");
+  ASSERT_EQ(saved.size(), 73u);
+  EXPECT_EQ(saved.find("SECRET"), std::string::npos);
+  EXPECT_EQ(saved.substr(2, 6), std::string("01   ") + '\0');
 }
 
 TEST(GetBytes, AFileWithoutATaskLoadsAsAFreshList) {
@@ -177,7 +197,7 @@ TEST(SavePrompt, ShiftF10SavesWithoutAskingAndSaysWhere) {
   EXPECT_EQ(rig.message(), "WORK.2DO       1 Tasks      Press F1 for Help.");
 }
 
-TEST(SaveFailure, AnotherKeyPromptsAgainAfterF10AndRetriesAtOnceAfterShiftF10) {
+TEST(SaveFailure, AnotherKeyPromptsAgainWithThePathThatFailed) {
   FileCommandRig rig;
   rig.faulty.add({StoreCall::Open, EACCES});
   rig.run(F(10), std::vector{ENTER_KEY, ascii_key('x')} + typed("X") + std::vector{ENTER_KEY});
@@ -189,12 +209,19 @@ TEST(SaveFailure, AnotherKeyPromptsAgainAfterF10AndRetriesAtOnceAfterShiftF10) {
   EXPECT_EQ(rig.editor().list_file_state, 1);
   EXPECT_EQ(rig.list_file(), "THINGS.2DOX");
 
+  // Shift-F10 as well: the key after the message shows the prompt once,
+  // and nothing is tried again until Enter.
   FileCommandRig again;
-  again.faulty.add({StoreCall::Open, EACCES});
-  again.run(SHIFT_F10, {ascii_key('x')});
-  EXPECT_EQ(again.messages().back(), "Can't write to file - Press key to continue...");
-  EXPECT_EQ(again.file("THINGS.2DO").size(), 73u);
-  EXPECT_EQ(again.keys.script.remaining(), 0u);
+  again.faulty.add({StoreCall::Open, EACCES, 0, -1});
+  again.run(SHIFT_F10, {ascii_key('x'), ascii_key('y'), ENTER_KEY, ESC_KEY});
+  const auto shown = again.messages();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[1], "Can't write to file - Press key to continue...");
+  EXPECT_EQ(shown[2].substr(0, 15), "SAVE>THINGS.2DO");
+  EXPECT_EQ(shown[3].substr(0, 16), "SAVE>THINGS.2DOy");  // typed, not a retry
+  EXPECT_EQ(shown[4], "Can't write to file - Press key to continue...");
+  EXPECT_EQ(again.faulty.calls(StoreCall::Open), 2);
+  EXPECT_EQ(again.file("THINGS.2DO"), "<none>");
 }
 
 TEST(SaveFailure, AFullDiskKeepsTheOldListAndReports) {

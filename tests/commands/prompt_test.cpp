@@ -76,9 +76,9 @@ TEST(PromptEntry, EditingKeys) {
        "x" + THIRTY.substr(0, 29), 0},
       {"overwrite the last of a full entry", THIRTY, std::vector{LEFT} + typed("x"),
        THIRTY.substr(0, 29) + "x", 0},
-      // A long default may grow to the end of the row: 62 cells from column 18.
+      // A long default may grow to the end of the message line: 49 cells from column 18.
       {"a long default typed at its end", FORTY, typed("NAME"), FORTY + "NAME", 0},
-      {"a long default runs to the end of the row", FORTY, typed(SIXTY), (FORTY + SIXTY).substr(0, 62), 38},
+      {"a long default stops at the end of the line", FORTY, typed(SIXTY), (FORTY + SIXTY).substr(0, 49), 51},
       {"insert in a long default", FORTY, std::vector{HOME, INS} + typed("x"), "x" + FORTY, 0},
       {"overwrite in a long default", FORTY, std::vector{HOME} + typed("D"), "D" + FORTY.substr(1), 0},
   };
@@ -89,7 +89,7 @@ TEST(PromptEntry, EditingKeys) {
     EXPECT_EQ(std::string(rig.entry), c.text);
     EXPECT_EQ(rig.screen.pending_beeps, c.beeps);
     // What the field shows is the text, with nothing left behind it.
-    const std::string shown = row_text(rig.screen, MESSAGE_ROW, 18, std::min<int>(62, c.text.size() + 1));
+    const std::string shown = row_text(rig.screen, MESSAGE_ROW, 18, std::min<int>(49, c.text.size() + 1));
     EXPECT_EQ(shown, (c.text + " ").substr(0, shown.size()));
   }
 }
@@ -119,6 +119,22 @@ TEST(PromptEntry, PromptAndFieldOnTheMessageLine) {
   EXPECT_EQ(shown.hardware_row, MESSAGE_ROW);
   EXPECT_EQ(shown.hardware_column, 19 + 10);  // behind the text
   EXPECT_NE(rig.editor().redraw_flags & redraw_status, 0);  // the status text comes back after
+}
+
+// The frame behind the message line is drawn once and kept between pop-ups,
+// so no entry, however long, may write over it.
+TEST(PromptEntry, NoEntryReachesTheFrame) {
+  const std::string long_default(70, 'L');
+  for (const auto& keys : {typed("TYPED"), std::vector{HOME, INS} + typed("TYPED"), std::vector{CTRL_BKSP} + typed(SIXTY)}) {
+    PromptRig rig;
+    rig.show_form();
+    const std::string frame = row_text(rig.screen, MESSAGE_ROW, 67, 13);
+    rig.run(long_default.c_str(), keys + std::vector{ENTER_KEY}, "GET>", 4);
+    for (const Screen& seen : rig.keys.seen) {
+      EXPECT_EQ(row_text(seen, MESSAGE_ROW, 67, 13), frame);
+      EXPECT_LE(seen.hardware_column, 66);
+    }
+  }
 }
 
 TEST(PromptEntry, EmptyDefaultPutsTheCursorOnTheFirstCell) {
