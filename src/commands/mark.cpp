@@ -58,14 +58,9 @@ bool open_done_file(Popup& p) {
   FindRecord& found = p.v.find_record;
   const int search =
       find_file(p.files, p.error_prompt, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN);
-  if (search == 0) {
-    if (file_open(p.file_channel(), path) != 0) return false;
-    // Two names that differ only in letter case are two files here: the end
-    // is the opened one's, not that of the entry the search came to first.
-    if (file_seek_end(p.file_channel()) == 0) return true;
-    file_close(p.file_channel());
-    return false;
-  }
+  // Each record goes to the end the opened file has when it is written,
+  // whatever another process appended meanwhile.
+  if (search == 0) return file_open(p.file_channel(), path) == 0;
   return search == FIND_NO_MORE_FILES && file_create(p.file_channel(), path) == 0;
 }
 

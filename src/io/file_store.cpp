@@ -2,6 +2,18 @@
 
 namespace velmo {
 
+// For a file that no one else writes meanwhile.
+HostResult FileStore::append(const char* source, std::size_t count) {
+  const HostResult end = size();
+  if (!end.ok()) return end;
+  HostResult result = seek(static_cast<std::uint64_t>(end.value));
+  if (result.ok()) result = write(source, count);
+  if (result.ok()) return result;
+  (void)truncate(static_cast<std::uint64_t>(end.value));
+  result.value = 0;
+  return result;
+}
+
 void FoundFile::set_name(const char* text, std::size_t length) { name.assign(text, length); }
 
 }  // namespace velmo

@@ -59,6 +59,10 @@ class FileStore {
   // value: the bytes written, all of them unless error is set.
   virtual HostResult write(const char* source, std::size_t count) = 0;
   virtual HostResult truncate(std::uint64_t length) = 0;
+  // The bytes whole at the end the file has now, or none of them: a failed
+  // append takes back what it wrote, and only that. A host where other
+  // processes append to the same file keeps them out meanwhile.
+  virtual HostResult append(const char* source, std::size_t count);
   // value: the length of the open file, as it is now.
   virtual HostResult size() = 0;
   // Everything written reaches the device.

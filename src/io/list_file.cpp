@@ -164,13 +164,12 @@ int file_append(const FileChannel& c, const char* source, std::uint16_t count) {
   if (f.open_file_count == 0) return -1;
   ErrorHandlerScope operation(c.errors);
   if (f.replacing) return write_buffered(c, source, count);
-  const std::uint64_t end = f.position;
-  if (write_through(c, source, count) == 0) return 0;
-  // After an Abort the flag keeps this from asking again: the append has
-  // failed already, and the file goes back as far as the host lets it.
-  with_retry(c, true, [&] { return c.files->truncate(end); });
-  f.position = end;
-  return -1;
+  if (!flush_buffer(c)) return -1;
+  // Whole or not at all, so a retry after the error box appends it once.
+  f.buffer_length = 0;
+  f.host_position_known = false;
+  if (!with_retry(c, true, [&] { return c.files->append(source, count); }).ok()) return -1;
+  return 0;
 }
 
 int file_seek_end(const FileChannel& c) {

@@ -58,8 +58,9 @@ int file_write(const FileChannel& c, const char* source, std::uint16_t count);
 // actually opened, whatever a directory search said of its size. 0, or -1
 // when the host cannot tell.
 int file_seek_end(const FileChannel& c);
-// Like file_write at the end of the file, but a failed append is taken back:
-// the file is as long as before.
+// The bytes at the end the file has now, also when another process has
+// appended since it was opened, whole or not at all: a failed append takes
+// back only its own bytes.
 int file_append(const FileChannel& c, const char* source, std::uint16_t count);
 // 0 = closed (a replacement now stands in the old file's place); 1 = the last
 // data could not be written, synced or closed (a replacement then disappears

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -329,6 +330,55 @@ HostResult HostFileStore::truncate(std::uint64_t length) {
   ++system_calls_;
   if (::ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) return failed_with_errno();
   return {};
+}
+
+namespace {
+
+// Held while one record goes to the end of a shared file. A file system
+// without locks still gets the append, as it would from any other program.
+class AppendLock {
+ public:
+  AppendLock(int fd, std::uint64_t& calls) : fd_(fd) {
+    int locked;
+    do {
+      ++calls;
+      locked = ::flock(fd_, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    held_ = locked == 0;
+    error_ = held_ || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL ? 0 : errno;
+  }
+  ~AppendLock() {
+    if (held_) (void)::flock(fd_, LOCK_UN);
+  }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+  int error_ = 0;
+};
+
+}  // namespace
+
+HostResult HostFileStore::append(const char* source, std::size_t count) {
+  if (replacing_ == Replacement::InPlace) return FileStore::append(source, count);
+  AppendLock lock(fd_.get(), system_calls_);
+  if (lock.error() != 0) return failed(lock.error());
+  system_calls_ += 2;
+  const int flags = ::fcntl(fd_.get(), F_GETFL);
+  if (flags < 0 || ((flags & O_APPEND) == 0 && ::fcntl(fd_.get(), F_SETFL, flags | O_APPEND) != 0))
+    return failed_with_errno();
+  // Under the lock nothing but this append moves the end, so what lies
+  // beyond it after a failure is this append's own.
+  const HostResult end = size();
+  if (!end.ok()) return end;
+  HostResult written = write(source, count);
+  if (written.ok()) return written;
+  if (written.value > 0) (void)truncate(static_cast<std::uint64_t>(end.value));
+  written.value = 0;
+  return written;
 }
 
 HostResult HostFileStore::size() {

@@ -39,6 +39,9 @@ class HostFileStore final : public FileStore {
   HostResult seek(std::uint64_t position) override;
   HostResult write(const char* source, std::size_t count) override;
   HostResult truncate(std::uint64_t length) override;
+  // Under an exclusive lock on the file, which every velmo appending to it
+  // takes, and with O_APPEND, so that the end is the real one.
+  HostResult append(const char* source, std::size_t count) override;
   HostResult size() override;
   HostResult sync() override;
   HostResult close() override;
