@@ -110,8 +110,8 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
   if (count == 0) reset_list(e);
   e.cursor_row = LIST_TOP_ROW;
   e.current_task = 0;
-  e.current_field = 3;
-  e.cursor_column = field_first_column[3];
+  e.current_field = DESCRIPTION_FIELD;
+  e.cursor_column = field_first_column[DESCRIPTION_FIELD];
   e.redraw_flags |= redraw_list | redraw_status;
   e.list_file_state = LIST_LOADED;
   list_file_bytes(e, p.v.list_on_file);

@@ -23,7 +23,6 @@ constexpr std::uint8_t KEY_F5 = 0x3F;
 constexpr char MARKING_MESSAGE[] = "MARK TASK:  [C]=cancel  [D]=done  <ESC>=Quit";
 constexpr int MARK_ENTRY_COLUMN = 8;
 constexpr char DONE_EXTENSION[] = ".DUN";
-constexpr int DESCRIPTION_FIELD = 3;
 
 // The done file used before, else the list file's name up to its first full
 // stop with ".DUN".

@@ -14,8 +14,8 @@ namespace velmo {
 
 namespace {
 
-constexpr int PRIORITY_FIELD = 2;
-constexpr int FIELD_COUNT = 8;
+constexpr int PRIORITY_FIELD = field_number(TaskField::PRIORITY);
+constexpr int FIELD_COUNT = TASK_FIELDS;
 // The selection is shown on the first list line, whichever row holds the cursor.
 constexpr int SELECTION_ROW = LIST_TOP_ROW;
 
@@ -29,11 +29,12 @@ struct SortKey {
 };
 
 constexpr std::array<SortKey, 5> sort_keys{{
-    {0, 5, 0, 0, false},                   // entered date MM/DD
-    {2, 3, ' ', 0xFF, false},              // priority: a blank sinks below every character
-    {3, DESCRIPTION_LENGTH, 0, 0, true},   // description, letter case ignored
-    {4, 5, 0, 0, false},                   // time HH:MM
-    {6, 5, 0, 0, false},                   // due date MM/DD
+    {field_number(TaskField::ENTERED_MONTH), 5, 0, 0, false},  // entered date MM/DD
+    // priority: a blank sinks below every character
+    {PRIORITY_FIELD, 3, ' ', 0xFF, false},
+    {DESCRIPTION_FIELD, DESCRIPTION_LENGTH, 0, 0, true},  // description, letter case ignored
+    {field_number(TaskField::HOURS), 5, 0, 0, false},     // time HH:MM
+    {field_number(TaskField::DUE_MONTH), 5, 0, 0, false}, // due date MM/DD
 }};
 
 const SortKey* sort_key_of(int field) {

@@ -67,7 +67,7 @@ void recolour_cells(Screen& screen, int row, int column, int count, std::uint8_t
   }
 }
 
-void scroll_window(Screen& screen, int direction, int lines, int top, int left, int bottom,
+void scroll_window(Screen& screen, ScrollDirection direction, int lines, int top, int left, int bottom,
                    int right, std::uint8_t attribute) {
   assert(on_screen(top, left) && on_screen(bottom, right) && top <= bottom && left <= right);
   int height = bottom - top + 1;

@@ -18,7 +18,7 @@ void recolour_cells(Screen& screen, int row, int column, int count, std::uint8_t
 
 enum ScrollDirection { SCROLL_UP = 0, SCROLL_DOWN = 1 };
 // lines 0 blanks the whole rectangle.
-void scroll_window(Screen& screen, int direction, int lines, int top, int left, int bottom,
+void scroll_window(Screen& screen, ScrollDirection direction, int lines, int top, int left, int bottom,
                    int right, std::uint8_t attribute);
 
 void move_cursor(Screen& screen, int row, int column);

@@ -14,6 +14,17 @@ struct KeyStroke {
   friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 
+// Where the pop-up's keys come from, and the one point where what it drew
+// reaches the user. Contract of every read (next_key, peek_key,
+// peek_key_within):
+// - It presents the Screen first: whatever the core drew since the last read
+//   is shown before the read waits or looks, so a core routine draws and then
+//   reads, and never shows anything otherwise.
+// - It may not return: a host whose pop-up must end meanwhile (the Unix host on
+//   a signal or a hang-up) unwinds with an exception of its own through the
+//   core's frames to its pop-up entry, which ends the pop-up there. Nothing in
+//   the core catches it or needs to: the core allocates nothing and holds no
+//   lock across a read.
 class KeySource {
  public:
   virtual ~KeySource() = default;

@@ -15,9 +15,7 @@ namespace velmo {
 
 namespace {
 
-constexpr int DESCRIPTION_FIELD = 3;
-constexpr int LAST_FIELD = 7;
-constexpr int DESCRIPTION_COLUMN = 15;   // field_first_column of the description
+constexpr int DESCRIPTION_COLUMN = field_first_column[DESCRIPTION_FIELD];
 constexpr int LAST_DESCRIPTION_INDEX = DESCRIPTION_LENGTH - 1;
 constexpr std::uint8_t FIRST_TYPED = 0x20;
 constexpr std::uint8_t LAST_STORED = 0x7D;  // '}'
@@ -137,7 +135,7 @@ void next_field(Popup& p) {
 
 void previous_field(Popup& p) {
   EditorState& e = p.v.editor;
-  if (!editing(e) || e.current_field == 0) {
+  if (!editing(e) || e.current_field == FIRST_FIELD) {
     refuse_key(p);
     return;
   }

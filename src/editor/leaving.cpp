@@ -8,8 +8,6 @@ namespace velmo {
 
 namespace {
 
-constexpr int DESCRIPTION_FIELD = 3;
-
 // Back to editing at the start of the current task's description; the list
 // keeps its order (prioritizing left this way does not sort).
 void leave_mode(Popup& p) {

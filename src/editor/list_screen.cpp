@@ -72,7 +72,7 @@ void unmark_description(Popup& p) {
   const EditorState& e = p.v.editor;
   if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
   put_record_text(p, e.task_at(e.marked_task), DESCRIPTION_OFFSET, e.marked_screen_row,
-                  field_first_column[3], p.v.settings.normal_attribute);
+                  field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
 }
 
 int show_message(Popup& p, const char* text) {
@@ -96,7 +96,7 @@ void redraw_list_window(Popup& p) {
     draw_list_row(p, row, position);
 }
 
-void scroll_list_window(Popup& p, int direction, int top_row) {
+void scroll_list_window(Popup& p, ScrollDirection direction, int top_row) {
   scroll_window(p.screen, direction, 1, top_row, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
                 LIST_RIGHT_COLUMN, p.v.settings.normal_attribute);
 }

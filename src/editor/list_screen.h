@@ -2,6 +2,7 @@
 // refresh_step, which the key loop runs after every key handler and command.
 #pragma once
 
+#include "console/drawing.h"
 #include "editor/screen_form.h"
 #include "editor/task_table.h"
 
@@ -45,7 +46,7 @@ void show_status_text(Popup& p);
 void redraw_list_window(Popup& p);
 // Moves the window's rows from top_row to the bottom one line up (SCROLL_UP) or
 // down (SCROLL_DOWN); the uncovered row is blank and the caller draws it.
-void scroll_list_window(Popup& p, int direction, int top_row);
+void scroll_list_window(Popup& p, ScrollDirection direction, int top_row);
 
 // Settles the cursor between fields and in the current mode, redraws what the
 // redraw flags ask for and places the cursor for the next key.

@@ -126,15 +126,15 @@ void page_on(Popup& p) {
 void first_field(Popup& p) {
   EditorState& e = p.v.editor;
   if (e.editor_mode != EDITING) return;
-  e.current_field = 0;
-  e.cursor_column = field_first_column[0];
+  e.current_field = FIRST_FIELD;
+  e.cursor_column = field_first_column[FIRST_FIELD];
 }
 
 void last_field(Popup& p) {
   EditorState& e = p.v.editor;
   if (e.editor_mode != EDITING) return;
-  e.current_field = 7;
-  e.cursor_column = field_last_column[7];
+  e.current_field = LAST_FIELD;
+  e.cursor_column = field_last_column[LAST_FIELD];
 }
 
 void first_task(Popup& p) {

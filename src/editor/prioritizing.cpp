@@ -14,10 +14,9 @@ namespace velmo {
 
 namespace {
 
-constexpr int PRIORITY_FIELD = 2;
-constexpr int PRIORITY_COLUMN = 10;  // field_first_column of the priority
-constexpr int LAST_PRIORITY_COLUMN = 12;
-constexpr int DESCRIPTION_FIELD = 3;
+constexpr int PRIORITY_FIELD = field_number(TaskField::PRIORITY);
+constexpr int PRIORITY_COLUMN = field_first_column[PRIORITY_FIELD];
+constexpr int LAST_PRIORITY_COLUMN = field_last_column[PRIORITY_FIELD];
 
 struct PriorityRule {
   std::uint8_t accepted_low, accepted_high;

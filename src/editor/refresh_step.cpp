@@ -6,10 +6,8 @@ namespace velmo {
 
 namespace {
 
-constexpr int FIRST_FIELD = 0;
-constexpr int LAST_FIELD = 7;
-constexpr int HOURS_FIELD = 4;
-constexpr int MINUTES_FIELD = 5;
+constexpr int HOURS_FIELD = field_number(TaskField::HOURS);
+constexpr int MINUTES_FIELD = field_number(TaskField::MINUTES);
 
 // The total on the status line follows a time while it is being typed.
 void follow_typed_time(Popup& p) {
@@ -50,7 +48,7 @@ void hold_mode_column(EditorState& e) {
 // Marking mode shows the current task's description highlighted instead of a cursor.
 void move_marking_highlight(Popup& p, bool list_redrawn) {
   EditorState& e = p.v.editor;
-  const int description_column = field_first_column[3];
+  const int description_column = field_first_column[DESCRIPTION_FIELD];
   if (!list_redrawn && e.marked_screen_row != e.cursor_row) unmark_description(p);
   put_record_text(p, e.current_record(), DESCRIPTION_OFFSET, e.cursor_row, description_column,
                   p.v.settings.highlight_attribute);

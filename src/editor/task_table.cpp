@@ -45,8 +45,8 @@ void reset_list(EditorState& e) {
   e.held_start = e.table_size;
   e.cursor_row = LIST_TOP_ROW;
   e.current_task = 0;
-  e.current_field = 3;
-  e.cursor_column = field_first_column[3];
+  e.current_field = DESCRIPTION_FIELD;
+  e.cursor_column = field_first_column[DESCRIPTION_FIELD];
   set_default_task(e, e.task_table[0]);
   e.redraw_flags |= redraw_list;
 }

@@ -13,11 +13,9 @@ inline constexpr int LIST_TOP_ROW = 5;
 inline constexpr int LIST_BOTTOM_ROW = 19;
 inline constexpr int MESSAGE_ROW = 21;
 
-// TaskField 0-7 in screen order: entered month, entered day, priority, description,
-// hours, minutes, due month, due day.
-inline constexpr std::array<int, 8> field_first_column{2, 5, 10, 15, 65, 68, 73, 76};
-inline constexpr std::array<int, 8> field_last_column{3, 6, 12, 62, 66, 69, 74, 77};
-inline constexpr std::array<int, 8> field_offset{0, 3, 6, 10, 59, 62, 65, 68};
+// The columns of each field (TaskField's numbers) on a list row.
+inline constexpr std::array<int, TASK_FIELDS> field_first_column{2, 5, 10, 15, 65, 68, 73, 76};
+inline constexpr std::array<int, TASK_FIELDS> field_last_column{3, 6, 12, 62, 66, 69, 74, 77};
 
 // What the keys do: edit the fields, set priorities (F4) or mark tasks done (F5).
 // 2 is not used.
@@ -55,7 +53,7 @@ struct EditorState {
   int current_task = 0;  // display position of the task under the cursor
   int cursor_row = LIST_TOP_ROW;  // screen row of the cursor, LIST_TOP_ROW to LIST_BOTTOM_ROW
   int cursor_column = 15;         // screen column of the cursor; 0 while marking
-  int current_field = 3;          // the field (0-7, as field_first_column) holding the cursor
+  int current_field = DESCRIPTION_FIELD;  // the field (a TaskField's number) holding the cursor
   CursorDirection cursor_direction = NOT_MOVED;  // set by moves and typing, cleared by refresh_step
   EditorMode editor_mode = EDITING;
   int priority_column = 2;  // while prioritizing, the column (10-12) the cursor is held at

@@ -313,7 +313,8 @@ TEST(DrawingRecolour, CountSpansCellsInReadingOrder) {
 // expected text names what each of those rows shows afterwards (' ' = blank).
 TEST(DrawingScroll, MovesLinesInsideTheRectangleAndBlanksTheFreedOnes) {
   struct Case {
-    int direction, lines;
+    ScrollDirection direction;
+    int lines;
     const char* rows;
   };
   const Case cases[] = {
