@@ -2,7 +2,8 @@
 # 386 in real mode. Included by the top Makefile; `make dos` builds it.
 DOS_PACKAGES := g++-multilib nasm
 DOS_BUILD    := build-dos
-DOS_CORE     := $(foreach d,console io resident editor commands startup,$(wildcard src/$(d)/*.cpp))
+include src/layers.mk
+DOS_CORE     := $(foreach d,$(VELMO_CORE_LAYERS),$(wildcard src/$(d)/*.cpp))
 DOS_HOST     := $(wildcard src/host/dos/*.cpp)
 # The start-up's objects come last, so that the linker keeps the resident
 # objects' copies of the inline functions they share (velmo.ld). On DOS only
