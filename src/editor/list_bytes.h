@@ -4,7 +4,9 @@
 
 #include <array>
 #include <span>
+#include <type_traits>
 
+#include "console/resident_memory.h"
 #include "editor/task_table.h"
 #include "io/list_record.h"
 
@@ -35,6 +37,13 @@ void for_each_list_record(const EditorState& e, Visit&& visit) {
 
 // The whole list file's bytes.
 void list_file_bytes(const EditorState& e, ListBytes& out);
+
+// Where the list as last loaded, saved or set up is kept: only a host that
+// rescues an unsaved list compares with it. A small resident keeps none, and
+// the core's updates of it cost nothing there.
+struct NoListBytes {};
+inline void list_file_bytes(const EditorState&, NoListBytes&) {}
+using LastSavedList = std::conditional_t<small_resident, NoListBytes, ListBytes>;
 
 // The list differs from the one last loaded, saved or set up. Answering N to
 // "Save changes?" lowers list_modified but keeps such a difference. A table

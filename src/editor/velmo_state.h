@@ -19,7 +19,7 @@ namespace velmo {
 struct VelmoState {
   Settings settings;
   EditorState editor;
-  ListBytes list_on_file;  // the list as last loaded, saved or set up: what counts as unsaved
+  LastSavedList list_on_file;  // the list as last loaded, saved or set up: what counts as unsaved
   ScreenForm screen_form = make_screen_form(0x07);
   WindowImage<1, 54> message_save_area{};
   HelpImage help_image = make_help_image(0x07);

@@ -26,7 +26,7 @@ DOS_CXXFLAGS := -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-p
                 -Oz -std=c++20 -fno-tree-loop-distribute-patterns -fno-builtin \
                 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer \
                 -mpreferred-stack-boundary=2 -mregparm=3 \
-                -ffunction-sections -fdata-sections -DNDEBUG -DVELMO_VERSION='"$(DOS_VERSION)"' -Wall -Wextra -Isrc -MMD -MP
+                -ffunction-sections -fdata-sections -DNDEBUG -DVELMO_SMALL_RESIDENT -DVELMO_VERSION='"$(DOS_VERSION)"' -Wall -Wextra -Isrc -MMD -MP
 
 .PHONY: dos dos-deps
 
