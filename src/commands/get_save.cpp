@@ -155,10 +155,11 @@ void get_from_path(Popup& p, bool refused) {
   }
 }
 
-static_assert(FILE_BUFFER_SIZE >= LIST_BYTES_MAX);
+static_assert(small_resident || FILE_BUFFER_SIZE >= LIST_BYTES_MAX);
 
 // The records are gathered in the file's buffer, which holds a whole list, so
-// the list still goes to the host at the close, in one piece.
+// the list still goes to the host at the close, in one piece (a small
+// resident's replacement is a file of its own, written in pieces).
 bool write_list_file(Popup& p) {
   const char* path = text_buffer(p);
   if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return false;

@@ -7,14 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/resident_memory.h"
 #include "io/device_error_prompt.h"
 
 namespace velmo {
 
 class FileStore;
 
-// Enough for a whole list (100 records of 73 bytes) in one host call.
-inline constexpr std::size_t FILE_BUFFER_SIZE = 8192;
+// Enough for a whole list (100 records of 73 bytes) in one host call. A small
+// resident hands DOS the pieces instead: a record, or what one read asks for.
+inline constexpr std::size_t FILE_BUFFER_SIZE = small_resident ? 128 : 8192;
 
 // The open file, kept with the resident copy (a file is never open between
 // pop-ups). Reads come from a buffer filled ahead; a replacement's writes are
