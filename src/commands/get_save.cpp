@@ -81,7 +81,8 @@ void show_saving_message(Popup& p) {
 
 // The records go to a scratch table first, so that a read error leaves the
 // list, the cursor, the held tasks and the list file's name as they were.
-LoadResult read_list_file(Popup& p, std::array<TaskRecord, TABLE_ROWS>& records, int& count) {
+// Records that do not fit in rows all go to its last row.
+LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count) {
   count = 0;
   std::array<char, LIST_RECORD_SIZE> record;
   for (; count < TABLE_ROWS; ++count) {
@@ -90,7 +91,8 @@ LoadResult read_list_file(Popup& p, std::array<TaskRecord, TABLE_ROWS>& records,
       file_close(p.file_channel());
       return LoadResult::ReadError;
     }
-    if (!task_from_record(std::span<const char>(record.data(), got), records[count])) break;
+    TaskRecord& row = rows[std::min<std::size_t>(static_cast<std::size_t>(count), rows.size() - 1)];
+    if (!task_from_record(std::span<const char>(record.data(), got), row)) break;
   }
   file_close(p.file_channel());
   return LoadResult::Loaded;
@@ -103,7 +105,7 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
   take_list_file_name(p, text_buffer(p));
   e.table_size = TABLE_ROWS;
   e.held_start = TABLE_ROWS;
-  e.task_table = records;
+  if (&records != &e.task_table) e.task_table = records;
   for (int position = 0; position < TABLE_ROWS; ++position)
     e.task_order[position] = static_cast<std::int16_t>(position);
   e.task_count = count;
@@ -117,14 +119,39 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
   list_file_bytes(e, p.v.list_on_file);
 }
 
-LoadResult load_path(Popup& p) {
-  if (!fits_list_file_name(text_buffer(p)) || file_open(p.file_channel(), text_buffer(p)) != 0)
-    return LoadResult::CantOpen;
-  std::array<TaskRecord, TABLE_ROWS>& records = take_loaded_table(p.v.scratch, p.v.editor.task_table);
+bool open_path(Popup& p) {
+  return fits_list_file_name(text_buffer(p)) && file_open(p.file_channel(), text_buffer(p)) == 0;
+}
+
+template <class Scratch>
+LoadResult load_records(Popup& p, Scratch& scratch) {
+  std::array<TaskRecord, TABLE_ROWS>& records = take_loaded_table(scratch, p.v.editor.task_table);
   int count = 0;
   const LoadResult result = read_list_file(p, records, count);
   if (result == LoadResult::Loaded) take_loaded_list(p, records, count);
   return result;
+}
+
+// Without a second table the file is read once to learn that all of it can
+// be, then again into the table. Only a failure between the two reads costs
+// the list, which GET has saved or been told to give up by then; the records
+// read before it stay as a list of their own.
+[[maybe_unused]] LoadResult load_records(Popup& p, NoScratch&) {
+  TaskRecord ignored{};
+  int count = 0;
+  LoadResult result = read_list_file(p, std::span<TaskRecord>(&ignored, 1), count);
+  if (result != LoadResult::Loaded) return result;
+  if (!open_path(p)) return LoadResult::CantOpen;
+  EditorState& e = p.v.editor;
+  result = read_list_file(p, e.task_table, count);
+  take_loaded_list(p, e.task_table, count);
+  if (result != LoadResult::Loaded) e.list_file_state = LIST_NOT_FILED;
+  return result;
+}
+
+LoadResult load_path(Popup& p) {
+  if (!open_path(p)) return LoadResult::CantOpen;
+  return load_records(p, p.v.scratch);
 }
 
 // GET from its prompt on, with the path in text_buffer; a path that cannot be

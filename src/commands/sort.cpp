@@ -171,26 +171,51 @@ int compare_sort_keys(const char* a, const char* b, std::uint8_t from, std::uint
   }
 }
 
+namespace {
+
 // Adjacent exchanges until a pass exchanges nothing: equal keys never swap, so
 // the order among them is kept. Only the list's entries of task_order move.
-void sort_task_order(Popup& p, int field) {
-  const SortKey* key = sort_key_of(field);
-  assert(key != nullptr && "only fields 0, 2, 3, 4 and 6 are sort keys");
-  if (key == nullptr) return;
-  EditorState& e = p.v.editor;
-  SortKeyTexts& keys = take_sort_keys(p.v.scratch);
-  collect_sort_keys(e, *key, keys);
+// key_of(position, room) gives the key of the task at a display position,
+// made in room if it has none at hand.
+template <class KeyOf>
+void exchange_sort(EditorState& e, const SortKey& key, KeyOf&& key_of) {
+  KeyText room_a, room_b;
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
     for (int j = 0; j + 1 < e.task_count; ++j) {
-      const KeyText& a = keys[e.task_order[j]];
-      const KeyText& b = keys[e.task_order[j + 1]];
-      if (compare_sort_keys(a.data(), b.data(), key->from, key->to) > 0) {
+      const KeyText& a = key_of(j, room_a);
+      const KeyText& b = key_of(j + 1, room_b);
+      if (compare_sort_keys(a.data(), b.data(), key.from, key.to) > 0) {
         std::swap(e.task_order[j], e.task_order[j + 1]);
         exchanged = true;
       }
     }
   }
+}
+
+template <class Scratch>
+void sort_list(EditorState& e, const SortKey& key, Scratch& scratch) {
+  SortKeyTexts& keys = take_sort_keys(scratch);
+  collect_sort_keys(e, key, keys);
+  exchange_sort(e, key, [&](int position, KeyText&) -> const KeyText& { return keys[e.task_order[position]]; });
+}
+
+[[maybe_unused]] void sort_list(EditorState& e, const SortKey& key, NoScratch&) {
+  exchange_sort(e, key, [&](int position, KeyText& room) -> const KeyText& {
+    copy_key_text(e.task_at(position), key, room);
+    if (key.folded) fold_letters(room);
+    return room;
+  });
+}
+
+}  // namespace
+
+void sort_task_order(Popup& p, int field) {
+  const SortKey* key = sort_key_of(field);
+  assert(key != nullptr && "only fields 0, 2, 3, 4 and 6 are sort keys");
+  if (key == nullptr) return;
+  EditorState& e = p.v.editor;
+  sort_list(e, *key, p.v.scratch);
   e.current_task = 0;
   e.cursor_row = LIST_TOP_ROW;
   e.redraw_flags |= redraw_list;

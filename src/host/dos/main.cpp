@@ -21,8 +21,8 @@ DosResident resident;
 // The pop-up's heap. The pop-up allocates only for a found file's name longer
 // than a string holds in itself (15 characters), which DOS's names never are:
 // dosbox_memory.sh finds the heap untouched after a run of the commands. The
-// start-up run builds its larger texts (the banner) in the resident copy's
-// command scratch instead, which lies unused until the first pop-up.
+// start-up run builds its larger texts (the banner) in a heap of its own,
+// which velmo.ld places in the memory given up going resident.
 constexpr std::size_t POPUP_HEAP_BYTES = 512;
 unsigned char popup_heap[POPUP_HEAP_BYTES];
 constexpr unsigned char HEAP_PAINT = 0xA5;
@@ -72,6 +72,8 @@ extern "C" {
 extern char velmo_resident_code_paragraphs[];
 extern char velmo_resident_data_end[];
 extern char velmo_popup_stack_bytes[];
+extern unsigned char velmo_start_up_heap[];
+extern char velmo_start_up_heap_bytes[];
 }
 
 namespace velmo {
@@ -141,7 +143,7 @@ extern "C" void dos_main() {
   for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();
   VelmoState& state = resident.state();
-  use_heap(reinterpret_cast<unsigned char*>(&state.scratch), sizeof state.scratch);
+  use_heap(velmo_start_up_heap, link_value(velmo_start_up_heap_bytes));
   char tail[128];
   read_command_tail(tail, sizeof tail);
   const char* argv[] = {"VELMO", tail};

@@ -5,7 +5,7 @@
    the start-up finds at the next paragraph after all the code: first what
    stays resident (read-only and initialised data, then the uninitialised
    data), then the start-up's own texts, which the entry moves there from the
-   file, and the start-up stack.
+   file, the start-up's heap and its stack.
 
    Going resident, the kernel moves the resident data down over the start-up
    code, to the paragraph after the resident code; near data pointers are
@@ -24,6 +24,9 @@ ENTRY(start)
 velmo_popup_stack_bytes = 1024;
 GRAPHICS_SAVE_BYTES = 2048;
 START_UP_STACK_BYTES = 2048;
+/* The start-up's own heap, for the texts it builds (the banner, the switches'
+   messages), given up with the start-up. */
+velmo_start_up_heap_bytes = 4096;
 
 SECTIONS
 {
@@ -71,6 +74,9 @@ SECTIONS
   velmo_install_data_load = LOADADDR(.install_data) - LOADADDR(.data);
 
   .stack (NOLOAD) : {
+    . = ALIGN(16);
+    velmo_start_up_heap = .;
+    . += velmo_start_up_heap_bytes;
     . = ALIGN(16);
     . += START_UP_STACK_BYTES;
     velmo_stack_top = .;

@@ -4,14 +4,15 @@
 # lower case without its extension, which DOS finds once .2DO is added; a
 # missing file's message and the prompt again with the name that failed; the
 # list loaded saving back byte for byte. Then the load of the first pop-up,
-# from F= and D= (the extension added), and of a missing F= file.
+# from F= and D= (the extension added), sorted by description with the
+# letter case ignored, and of a missing F= file.
 # Usage: dosbox_get.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER REFERENCE_SESSION
 set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3 reference=$4
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 . "$SOURCE_DIR/tests/host/dos/reference.sh"
 
-ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_BKSP=0x0E7F F9=0x4300 SHIFT_F10=0x5D00 CTRL_Z=0x2C1A
+ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_BKSP=0x0E7F F9=0x4300 SHIFT_F10=0x5D00 CTRL_Z=0x2C1A F6=0x4000 TAB=0x0F09
 message() {
   "$checker" "$drive/SNAPS.BIN" $1 "║ F1=HELP  ║  $2║ Esc=QUIT ║" || exit 1
 }
@@ -42,12 +43,15 @@ cmp "$expected/PLANTS.OLD" "$drive/PLANTS.2DO" || { echo "GET and SAVE changed P
 mkdir "$drive/LISTS"
 {
   record 12/01 "A1 " "Finish the year-end report" 04:00 12/31
-  record 12/02 "A2 " "Book the train home" 00:20 12/23
+  record 12/02 "A2 " "book the train home" 00:20 12/23
 } > "$drive/LISTS/WORK.2DO"
-key_script $ALT_T $SNAPSHOT $ESC $CTRL_Z
+key_script $ALT_T $SNAPSHOT $F6 $TAB $ENTER $SNAPSHOT $ESC $CTRL_Z
 run_scenario 'F=WORK D=C:\LISTS'
 message 0 'WORK.2DO       2 Tasks      Press F1 for Help.        '
-same_pages 0
+"$checker" "$drive/SNAPS.BIN" 1 \
+  '║ 12/02 │ A2   book the train home                               00:20 │ 12/23 ║' \
+  '║ 12/01 │ A1   Finish the year-end report                        04:00 │ 12/31 ║' || exit 1
+same_pages 0 1
 same_files
 
 # A missing F= file: its message over the first list; Esc goes to that list,
