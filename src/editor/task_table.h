@@ -42,11 +42,6 @@ inline constexpr int redraw_status = 2;  // rebuild the status text
 
 // The editor's state words; they last from pop-up to pop-up.
 struct EditorState {
-  std::array<TaskRecord, TABLE_ROWS> task_table{};  // rows never move, only task_order does
-  // Display position to table row: the list (0 to task_count - 1), then the free
-  // rows, then the held tasks (held_start to 99). Always a permutation of 0-99.
-  std::array<std::int16_t, TABLE_ROWS> task_order{};
-
   int table_size = 0;    // task_order entries in use: 0 until the first pop-up, then 100
   int task_count = 1;    // tasks on the list, never fewer than 1
   int held_start = 0;    // first position of the held (standing) tasks; 100 when none
@@ -67,6 +62,13 @@ struct EditorState {
   int current_year = 0;       // the date read at the start of each pop-up (1986, 1-12, 1-31)
   int current_month = 0;
   int current_day = 0;
+
+  // The tables come after the words, which so lie at short offsets in the
+  // 16-bit build's instructions.
+  std::array<TaskRecord, TABLE_ROWS> task_table{};  // rows never move, only task_order does
+  // Display position to table row: the list (0 to task_count - 1), then the free
+  // rows, then the held tasks (held_start to 99). Always a permutation of 0-99.
+  std::array<std::int16_t, TABLE_ROWS> task_order{};
 
   TaskRecord& task_at(int position) { return task_table[task_order[position]]; }
   const TaskRecord& task_at(int position) const { return task_table[task_order[position]]; }

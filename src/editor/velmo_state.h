@@ -17,8 +17,8 @@
 namespace velmo {
 
 struct VelmoState {
+  EditorState editor;  // first: its state words lie at short offsets (task_table.h)
   Settings settings;
-  EditorState editor;
   LastSavedList list_on_file;  // the list as last loaded, saved or set up: what counts as unsaved
   ScreenForm screen_form = make_screen_form(0x07);
   WindowImage<1, 54> message_save_area{};
