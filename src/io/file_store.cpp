@@ -6,10 +6,10 @@ namespace velmo {
 HostResult FileStore::append(const char* source, std::size_t count) {
   const HostResult end = size();
   if (!end.ok()) return end;
-  HostResult result = seek(static_cast<std::uint64_t>(end.value));
+  HostResult result = seek(static_cast<FileOffset>(end.value));
   if (result.ok()) result = write(source, count);
   if (result.ok()) return result;
-  (void)truncate(static_cast<std::uint64_t>(end.value));
+  (void)truncate(static_cast<FileOffset>(end.value));
   result.value = 0;
   return result;
 }

@@ -6,14 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+
+#include "console/resident_memory.h"
 
 namespace velmo {
+
+// A position or a length in a file. DOS counts them in 32 bits, and 64-bit
+// arithmetic is long code in a 16-bit build; the terminal host's files may
+// be larger.
+using FileOffset = std::conditional_t<small_resident, std::uint32_t, std::uint64_t>;
+using FileCount = std::make_signed_t<FileOffset>;
 
 // What a host call gave: a value (a byte count, a size) and, when it failed,
 // its errno value. A call can deliver part of its work and still fail: a write
 // that stopped on a full disk reports the bytes it wrote and ENOSPC.
 struct HostResult {
-  std::int64_t value = 0;
+  FileCount value = 0;
   int error = 0;
   bool ok() const { return error == 0; }
 };
@@ -29,7 +38,7 @@ enum class OpenMode {
 // A directory entry that a search found.
 struct FoundFile {
   std::string name;  // as the host spells it
-  std::uint64_t size = 0;
+  FileOffset size = 0;
   bool read_only = false;
 
   // Out of line: the DOS build keeps one copy of the string's assignment
@@ -55,10 +64,10 @@ class FileStore {
   // value: the bytes read, 0 at the end of the file.
   virtual HostResult read(char* destination, std::size_t count) = 0;
   // To an absolute position, also beyond the end.
-  virtual HostResult seek(std::uint64_t position) = 0;
+  virtual HostResult seek(FileOffset position) = 0;
   // value: the bytes written, all of them unless error is set.
   virtual HostResult write(const char* source, std::size_t count) = 0;
-  virtual HostResult truncate(std::uint64_t length) = 0;
+  virtual HostResult truncate(FileOffset length) = 0;
   // The bytes whole at the end the file has now, or none of them: a failed
   // append takes back what it wrote, and only that. A host where other
   // processes append to the same file keeps them out meanwhile.

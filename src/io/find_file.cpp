@@ -21,7 +21,7 @@ std::uint8_t attribute_of(const FoundFile& found) {
 void fill_record(const FoundFile& found, FindRecord& record) {
   record.bytes.fill(0);
   record.bytes[FindRecord::ATTRIBUTE] = attribute_of(found);
-  const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(found.size, UINT32_MAX));
+  const auto size = static_cast<std::uint32_t>(std::min<FileOffset>(found.size, UINT32_MAX));
   for (int k = 0; k < 4; ++k) record.bytes[FindRecord::SIZE + k] = static_cast<std::uint8_t>(size >> (8 * k));
   char shown[FindRecord::NAME_LENGTH + 1];
   fit_dos_name(found.name, shown);

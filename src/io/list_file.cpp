@@ -33,7 +33,7 @@ HostResult with_retry(const FileChannel& c, bool during_transfer, Call&& call) {
   }
 }
 
-bool seek_host(const FileChannel& c, std::uint64_t position) {
+bool seek_host(const FileChannel& c, FileOffset position) {
   FileAccess& f = c.access;
   if (f.host_position_known && f.host_position == position) return true;
   HostResult moved = with_retry(c, true, [&] { return c.files->seek(position); });
@@ -49,8 +49,8 @@ bool write_all(const FileChannel& c, const char* source, std::size_t count) {
   std::size_t done = 0;
   for (;;) {
     HostResult result = c.files->write(source + done, count - done);
-    done += static_cast<std::size_t>(std::max<std::int64_t>(result.value, 0));
-    f.host_position += static_cast<std::uint64_t>(std::max<std::int64_t>(result.value, 0));
+    done += static_cast<std::size_t>(std::max<FileCount>(result.value, 0));
+    f.host_position += static_cast<FileOffset>(std::max<FileCount>(result.value, 0));
     if (result.ok() && done >= count) return true;
     if (!result.ok() && !retry_wanted(c, result, true)) return false;
   }
@@ -179,7 +179,7 @@ int file_seek_end(const FileChannel& c) {
   if (!flush_buffer(c)) return -1;
   const HostResult length = with_retry(c, true, [&] { return c.files->size(); });
   if (!length.ok()) return -1;
-  f.position = static_cast<std::uint64_t>(length.value);
+  f.position = static_cast<FileOffset>(length.value);
   return 0;
 }
 

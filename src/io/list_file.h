@@ -9,10 +9,9 @@
 
 #include "console/resident_memory.h"
 #include "io/device_error_prompt.h"
+#include "io/file_store.h"
 
 namespace velmo {
-
-class FileStore;
 
 // Enough for a whole list (100 records of 73 bytes) in one host call. A small
 // resident hands DOS the pieces instead: a record, or what one read asks for.
@@ -25,10 +24,10 @@ struct FileAccess {
   int open_file_count = 0;  // 0 or 1
   char drive = 'C';         // the drive the error box names
   bool replacing = false;
-  std::uint64_t position = 0;  // the stream's current position
-  std::uint64_t host_position = 0;
+  FileOffset position = 0;  // the stream's current position
+  FileOffset host_position = 0;
   bool host_position_known = true;
-  std::uint64_t buffer_start = 0;  // file position of buffer[0]
+  FileOffset buffer_start = 0;  // file position of buffer[0]
   std::size_t buffer_length = 0;
   bool buffer_dirty = false;  // holds written bytes not yet handed to the host
   std::array<char, FILE_BUFFER_SIZE> buffer{};

@@ -91,7 +91,7 @@ HostResult RecordFileStore::load(std::uint32_t record) {
   if (holds_ && held_ == record) return {};
   holds_ = false;
   calls_.set_record_number(record);
-  if (static_cast<std::uint64_t>(record) * FCB_RECORD_SIZE >= size_) {
+  if (static_cast<FileOffset>(record) * FCB_RECORD_SIZE >= size_) {
     clear_buffer(calls_);
   } else {
     const int read = calls_.read_record();
@@ -142,10 +142,10 @@ HostResult RecordFileStore::read(char* destination, std::size_t count) {
     delivered += piece;
     position_ += static_cast<std::uint32_t>(piece);
   }
-  return {static_cast<std::int64_t>(delivered), 0};
+  return {static_cast<FileCount>(delivered), 0};
 }
 
-HostResult RecordFileStore::seek(std::uint64_t position) {
+HostResult RecordFileStore::seek(FileOffset position) {
   if (position > UINT32_MAX) return {0, EFBIG};
   position_ = static_cast<std::uint32_t>(position);
   return {};
@@ -163,7 +163,7 @@ HostResult RecordFileStore::write(const char* source, std::size_t count) {
     const std::size_t piece = std::min<std::size_t>(count - done, FCB_RECORD_SIZE - offset);
     if (piece < FCB_RECORD_SIZE) {
       const HostResult loaded = load(record);
-      if (!loaded.ok()) return {static_cast<std::int64_t>(done), loaded.error};
+      if (!loaded.ok()) return {static_cast<FileCount>(done), loaded.error};
     }
     holds_ = true;
     held_ = record;
@@ -173,15 +173,15 @@ HostResult RecordFileStore::write(const char* source, std::size_t count) {
     const HostResult stored = store(record);
     if (!stored.ok()) {
       size_ = old_size;
-      return {static_cast<std::int64_t>(done), stored.error};
+      return {static_cast<FileCount>(done), stored.error};
     }
     position_ += static_cast<std::uint32_t>(piece);
     done += piece;
   }
-  return {static_cast<std::int64_t>(done), 0};
+  return {static_cast<FileCount>(done), 0};
 }
 
-HostResult RecordFileStore::truncate(std::uint64_t length) {
+HostResult RecordFileStore::truncate(FileOffset length) {
   if (length > UINT32_MAX) return {0, EFBIG};
   holds_ = false;
   const HostResult cut = answer(calls_.write_bytes(static_cast<std::uint32_t>(length), 0), EIO);

@@ -22,10 +22,10 @@ class RecordFileStore final : public FileStore {
 
   HostResult open(const char* name, OpenMode mode) override;
   HostResult read(char* destination, std::size_t count) override;
-  HostResult seek(std::uint64_t position) override;
+  HostResult seek(FileOffset position) override;
   HostResult write(const char* source, std::size_t count) override;
-  HostResult truncate(std::uint64_t length) override;
-  HostResult size() override { return {size_, 0}; }
+  HostResult truncate(FileOffset length) override;
+  HostResult size() override { return {static_cast<FileCount>(size_), 0}; }
   HostResult sync() override { return {}; }
   HostResult close() override;
   HostResult commit() override;

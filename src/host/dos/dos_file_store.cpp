@@ -81,7 +81,7 @@ HostResult DosFileStore::read(char* destination, std::size_t count) {
   return call(r);
 }
 
-HostResult DosFileStore::seek(std::uint64_t position) {
+HostResult DosFileStore::seek(FileOffset position) {
   HostResult result = seek_from(handle_, 0, static_cast<std::uint32_t>(position));
   result.value = 0;
   return result;
@@ -100,7 +100,7 @@ HostResult DosFileStore::write(const char* source, std::size_t count) {
 }
 
 // Writing no bytes at a position makes it the file's end.
-HostResult DosFileStore::truncate(std::uint64_t length) {
+HostResult DosFileStore::truncate(FileOffset length) {
   HostResult result = seek(length);
   if (!result.ok()) return result;
   static const char nothing = 0;

@@ -10,9 +10,9 @@ class DosFileStore final : public FileStore {
  public:
   HostResult open(const char* name, OpenMode mode) override;
   HostResult read(char* destination, std::size_t count) override;
-  HostResult seek(std::uint64_t position) override;
+  HostResult seek(FileOffset position) override;
   HostResult write(const char* source, std::size_t count) override;
-  HostResult truncate(std::uint64_t length) override;
+  HostResult truncate(FileOffset length) override;
   HostResult size() override;
   HostResult sync() override;
   HostResult close() override;
