@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "console/resident_memory.h"
@@ -35,9 +36,28 @@ enum class OpenMode {
   Replace,
 };
 
+// A found name held in place, without the heap: DOS's names have at most
+// 12 characters, and a small resident has no heap to spare.
+class ShortName {
+ public:
+  static constexpr std::size_t CAPACITY = 12;
+  void assign(const char* text, std::size_t length);
+  operator std::string_view() const { return {text_, length_}; }
+  const char* begin() const { return text_; }
+  const char* end() const { return text_ + length_; }
+  friend bool operator<(const ShortName& a, const ShortName& b) {
+    return std::string_view(a) < std::string_view(b);
+  }
+
+ private:
+  char text_[CAPACITY] = {};
+  std::uint8_t length_ = 0;
+};
+using FoundName = std::conditional_t<small_resident, ShortName, std::string>;
+
 // A directory entry that a search found.
 struct FoundFile {
-  std::string name;  // as the host spells it
+  FoundName name;  // as the host spells it
   FileOffset size = 0;
   bool read_only = false;
 

@@ -18,15 +18,6 @@ namespace {
 
 DosResident resident;
 
-// The pop-up's heap. The pop-up allocates only for a found file's name longer
-// than a string holds in itself (15 characters), which DOS's names never are:
-// dosbox_memory.sh finds the heap untouched after a run of the commands. The
-// start-up run builds its larger texts (the banner) in a heap of its own,
-// which velmo.ld places in the memory given up going resident.
-constexpr std::size_t POPUP_HEAP_BYTES = 512;
-unsigned char popup_heap[POPUP_HEAP_BYTES];
-constexpr unsigned char HEAP_PAINT = 0xA5;
-
 // Interrupt 24h's Fail answer came with DOS 3.0; DOS 1.x and 2.x know only
 // Ignore, Retry and Abort, and what they make of another answer is theirs to
 // choose (DOS 1.x ends the program, the one the pop-up interrupted). There the
@@ -110,12 +101,10 @@ bool query_installed(std::uint8_t hotkey) {
 namespace velmo {
 
 // What the start-up run leaves behind: the hotkey and the resident copy for
-// the keyboard hook, the pop-up's heap, and in the memory the start-up took
+// the keyboard hook, and in the memory the start-up took
 // the graphics save buffer (unless another resident copy lends its own) and
 // the pop-up stack above it.
 [[noreturn]] void install_resident(std::uint8_t hotkey) {
-  for (unsigned char& byte : popup_heap) byte = HEAP_PAINT;  // to read its use back
-  use_heap(popup_heap, sizeof popup_heap);
   velmo_hotkey = hotkey;
   set_resident(resident);
   std::uint16_t stack_bottom = link_value(velmo_resident_data_end);

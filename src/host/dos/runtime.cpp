@@ -1,6 +1,6 @@
 // What the compiler and the core expect of a C library, for a program that has
-// none: the memory and string functions, a small snprintf, a heap for the few
-// strings the core builds, and what C++ calls when it has nowhere to go.
+// none: the memory and string functions, a small snprintf, and what C++ calls
+// when it has nowhere to go. The heap is the start-up's (install_heap.cpp).
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -146,64 +146,15 @@ void* __dso_handle = nullptr;
 
 }  // extern "C"
 
-// ------------------------------------------------------------------ the heap
-// First fit over one arena at a time: the core's strings are few and
-// short-lived (a file name, a directory entry), and each pop-up gives back all
-// it took. The start-up run, whose texts (--help) are larger, has an arena of
-// its own, given up when the program stays resident.
+// Delete stays resident, since the resident objects' deleting destructors
+// name it, though the pop-up neither allocates nor deletes. It frees a block
+// of the start-up's heap (install_heap.cpp) by the flag word right before it.
 namespace {
-
-struct Block {
-  std::uint16_t size;  // bytes after this header
-  std::uint16_t free;
-};
-unsigned char* arena = nullptr;
-std::size_t arena_bytes = 0;
-
-Block* block_at(std::size_t offset) { return reinterpret_cast<Block*>(arena + offset); }
-
-void* allocate(std::size_t bytes) {
-  bytes = (bytes + 3) & ~std::size_t{3};
-  for (std::size_t at = 0; at + sizeof(Block) <= arena_bytes; at += sizeof(Block) + block_at(at)->size) {
-    Block* b = block_at(at);
-    if (b->free) {
-      // join the free blocks that follow
-      std::size_t next = at + sizeof(Block) + b->size;
-      while (next < arena_bytes && block_at(next)->free) {
-        b->size = static_cast<std::uint16_t>(b->size + sizeof(Block) + block_at(next)->size);
-        next = at + sizeof(Block) + b->size;
-      }
-    }
-    if (!b->free || b->size < bytes) continue;
-    if (b->size >= bytes + sizeof(Block) + 4) {
-      *block_at(at + sizeof(Block) + bytes) = {
-          static_cast<std::uint16_t>(b->size - bytes - sizeof(Block)), 1};
-      b->size = static_cast<std::uint16_t>(bytes);
-    }
-    b->free = 0;
-    return b + 1;
-  }
-  velmo::dos_fatal("out of memory");
-}
-
 void release(void* p) {
-  if (p != nullptr) (static_cast<Block*>(p) - 1)->free = 1;
+  if (p != nullptr) static_cast<std::uint16_t*>(p)[-1] = 1;
 }
-
 }  // namespace
 
-namespace velmo {
-
-void use_heap(unsigned char* memory, std::size_t bytes) {
-  arena = memory;
-  arena_bytes = bytes & ~std::size_t{3};
-  *block_at(0) = {static_cast<std::uint16_t>(arena_bytes - sizeof(Block)), 1};
-}
-
-}  // namespace velmo
-
-void* operator new(std::size_t bytes) { return allocate(bytes); }
-void* operator new[](std::size_t bytes) { return allocate(bytes); }
 void operator delete(void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }

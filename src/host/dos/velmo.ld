@@ -26,14 +26,18 @@ GRAPHICS_SAVE_BYTES = 2048;
 START_UP_STACK_BYTES = 2048;
 /* The start-up's own heap, for the texts it builds (the banner, the switches'
    messages), given up with the start-up. */
-velmo_start_up_heap_bytes = 4096;
+velmo_start_up_heap_bytes = 8192;
 
 SECTIONS
 {
   . = 0x100;
   .entry : { KEEP(*(.text.entry)) }
   .text : {
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o) *(.text .text.*)
+    /* The library's members of std:: (_ZNSt..., the strings' growth and the
+       like) go with the start-up, which alone builds strings; a resident
+       object's copy of one would otherwise be the one kept. */
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o)
+      *(.text .text.[!_]* .text._[!Z]* .text._Z[!N]* .text._ZN[!S]* .text._ZNS[!t]*)
   }
   velmo_resident_code_paragraphs = ALIGN(., 16) / 16;
 

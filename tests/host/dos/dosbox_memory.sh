@@ -4,7 +4,8 @@
 # next to it uses the first one's graphics save buffer, and a run of the commands
 # that go deepest (help, the error box over SAVE and over PRINT, DIR, SORT,
 # GET, MARK) leaves the pop-up stack's margin for the BIOS and the hardware
-# interrupts untouched, and the pop-up's heap unused.
+# interrupts untouched. (The pop-up has no heap: the link refuses any use of
+# the start-up's from what stays resident.)
 # Usage: dosbox_memory.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER
 set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3
@@ -74,11 +75,3 @@ deepest=$((top - bottom - untouched + 1))
 echo "resident: $(velmo 1 3) and $(velmo 2 3) paragraphs; pop-up stack: $((top - bottom)) bytes, the deepest use $deepest"
 [ $deepest -le $((top - bottom - MARGIN)) ] ||
   { echo "the pop-up used $deepest of its $((top - bottom)) bytes: less than $MARGIN left for interrupts"; exit 1; }
-
-# The heap was painted too: the pop-up allocates nothing for DOS's short
-# names, and nothing but the free block's 4-byte header is written.
-heap=$(symbol _ZN5velmo12_GLOBAL__N_110popup_heapE)
-size=$(( 0x$(nm -S "$elf" | sed -n 's/^[0-9a-f]* \([0-9a-f]*\) . _ZN5velmo12_GLOBAL__N_110popup_heapE$/\1/p') ))
-written=$(od -An -v -tx1 -j $((data + heap)) -N $size "$dump" | tr -s ' ' '\n' | grep -v '^$' |
-  grep -n -v '^a5$' | tail -1 | cut -d: -f1)
-[ "$written" -le 4 ] || { echo "the pop-up wrote $written bytes into its $size-byte heap"; exit 1; }
