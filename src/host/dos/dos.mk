@@ -7,8 +7,11 @@ DOS_CORE     := $(foreach d,$(VELMO_CORE_LAYERS),$(wildcard src/$(d)/*.cpp))
 DOS_HOST     := $(wildcard src/host/dos/*.cpp)
 # The start-up's objects come last, so that the linker keeps the resident
 # objects' copies of the inline functions they share (velmo.ld). On DOS only
-# the start-up turns UTF-8 into code page 437 (the banner and its messages).
+# the start-up turns UTF-8 into code page 437 (the banner and its messages),
+# and only the start-up builds the list screen's form and the help image and
+# colours them (the pop-up exchanges them, never builds them).
 DOS_START_UP := $(filter src/startup/%,$(DOS_CORE)) src/console/cp437.cpp src/console/utf8.cpp \
+                src/editor/screen_form.cpp src/editor/help_screen.cpp src/editor/velmo_state.cpp \
                 src/host/dos/main.cpp $(wildcard src/host/dos/install_*.cpp)
 DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(filter-out $(DOS_START_UP),$(DOS_CORE) $(DOS_HOST))) \
                 $(DOS_BUILD)/obj/host/dos/entry.o $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_START_UP))
@@ -51,9 +54,10 @@ $(DOS_BUILD)/VELMO.COM: $(DOS_BUILD)/VELMO.elf
 	objcopy -O binary $< $@
 	@symbol() { echo $$(( 0x$$(nm $< | sed -n "s/ . $$1\$$//p") )); }; \
 	  bytes=$$(stat -c %s $@); limit=$$(symbol velmo_com_bytes_limit); \
-	  paragraphs=$$(symbol velmo_resident_paragraphs); \
+	  paragraphs=$$(symbol velmo_resident_paragraphs); most=$$(symbol velmo_resident_paragraphs_limit); \
 	  echo "VELMO.COM: $$bytes bytes, $$((limit - bytes)) below the $$limit that DOS loads as a .COM program"; \
 	  echo "resident: $$paragraphs paragraphs ($$((paragraphs * 16)) bytes)," \
-	       "$$((paragraphs - 128)) ($$((paragraphs * 16 - 2048)) bytes) with another copy's graphics save buffer"
+	       "$$((paragraphs - 128)) ($$((paragraphs * 16 - 2048)) bytes) with another copy's graphics save buffer;" \
+	       "at most $$most ($$((most * 16)) bytes)"
 
 -include $(DOS_OBJECTS:.o=.d)

@@ -1,8 +1,10 @@
 /* VELMO.COM. The code lies in the program's own segment from 100h on: first
    what stays resident, then the start-up code (the start-up folder, main.cpp,
-   install_*.cpp, and the UTF-8 and code page 437 conversions, which only the
-   start-up's texts need on DOS), which is not kept. The data lies in a segment of its own, which
-   the start-up finds at the next paragraph after all the code: first what
+   install_*.cpp, the UTF-8 and code page 437 conversions, which only the
+   start-up's texts need on DOS, and the making and colouring of the list
+   screen's form and the help image), which is not kept. The data lies in a
+   segment of its own, which the start-up finds at the next paragraph after
+   all the code: first what
    stays resident (read-only and initialised data, then the uninitialised
    data), then the start-up's own texts, which the entry moves there from the
    file, the start-up's heap and its stack.
@@ -36,7 +38,8 @@ SECTIONS
     /* The library's members of std:: (_ZNSt..., the strings' growth and the
        like) go with the start-up, which alone builds strings; a resident
        object's copy of one would otherwise be the one kept. */
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o)
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o
+                 */obj/editor/screen_form.o */obj/editor/help_screen.o */obj/editor/velmo_state.o)
       *(.text .text.[!_]* .text._[!Z]* .text._Z[!N]* .text._ZN[!S]* .text._ZNS[!t]*)
   }
   velmo_resident_code_paragraphs = ALIGN(., 16) / 16;
@@ -50,7 +53,8 @@ SECTIONS
   .data : AT(ALIGN(LOADADDR(.install_text) + SIZEOF(.install_text), 16)) {
     /* virtual calls of the resident reach these, whoever built the object */
     *(.rodata._ZTV*)
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o) *(.rodata .rodata.*)
+    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o
+                 */obj/editor/screen_form.o */obj/editor/help_screen.o */obj/editor/velmo_state.o) *(.rodata .rodata.*)
     *(.data .data.*)
   }
   __data_para = LOADADDR(.data) / 16;
@@ -109,6 +113,11 @@ SECTIONS
      plus one paragraph, rounded down. Another copy's buffer saves 128 of them. */
   velmo_resident_paragraphs = velmo_resident_code_paragraphs +
       (velmo_resident_data_end + GRAPHICS_SAVE_BYTES + velmo_popup_stack_bytes + 16) / 16;
+  /* A resident program DOS 1.x can keep (interrupt 27h), and one that leaves
+     room in an upper memory block: 64 KiB at most. */
+  velmo_resident_paragraphs_limit = 0x1000;
+  ASSERT(velmo_resident_paragraphs <= velmo_resident_paragraphs_limit,
+         "what stays resident must not pass 64 KiB")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }
 }

@@ -10,10 +10,9 @@
 # on its own stack. DOS1.COM F makes SAVE's create meet a drive that is not
 # ready: velmo answers Ignore, as DOS 1.x allows, and its own box asks; Retry
 # creates the file and the list is saved. Last DOS1.COM K, which refuses
-# function 31h as DOS 1.x
-# does: velmo stays resident through interrupt 27h, which keeps at most
-# 64 KiB, or, larger than that, says so and gives the keyboard back. The date
-# is pinned to 31 December 1999.
+# function 31h as DOS 1.x does: velmo stays resident through interrupt 27h,
+# which keeps less than 64 KiB, and its list pops up. The date is pinned to
+# 31 December 1999.
 # Usage: dosbox_dos1x.sh SOURCE_DIR WORK_DIR SNAPSHOT_CHECKER
 set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3
@@ -70,14 +69,11 @@ cmp "$drive/FIRST.REF" "$drive/THINGS.2DO" || { echo "Retry: THINGS.2DO is not t
 rm -f "$drive/SNAPS.BIN"
 key_script $ALT_T $SNAPSHOT $ESC $CTRL_Z
 run_dosbox CLOCK.COM KEYS.COM 'DOS1.COM K' VELMO.COM 'SNAP.COM KEEP.BIN' cls READ.COM DUMP.COM
+# Interrupt 27h takes the bytes to keep in DX: less than 64 KiB.
 paragraphs=$(sed -n 's/^ *\(0x[0-9a-f]*\) *velmo_resident_paragraphs = .*/\1/p' "$WORK/build/VELMO.map")
-if [ $((paragraphs)) -lt $((0x1000)) ]; then
-  "$checker" "$drive/KEEP.BIN" 0 '╚════════ Press ALT-T for Velmo ═════════╝' "$warning" '' \
-    'C:\>SNAP.COM KEEP.BIN' || exit 1
-  "$checker" "$drive/SNAPS.BIN" 0 \
-    '║ 12/31 │ A1*  Update Things-To-Do List                          00:15 │ 12/31 ║' || exit 1
-else
-  "$checker" "$drive/KEEP.BIN" 0 '╚════════ Press ALT-T for Velmo ═════════╝' "$warning" \
-    'Insufficient memory' '' 'C:\>SNAP.COM KEEP.BIN' || exit 1
-  "$checker" "$drive/SNAPS.BIN" 0 '' 'C:\>READ.COM' '@' || exit 1
-fi
+[ $((paragraphs)) -lt $((0x1000)) ] ||
+  { echo "velmo keeps $((paragraphs)) paragraphs, more than interrupt 27h can keep"; exit 1; }
+"$checker" "$drive/KEEP.BIN" 0 '╚════════ Press ALT-T for Velmo ═════════╝' "$warning" '' \
+  'C:\>SNAP.COM KEEP.BIN' || exit 1
+"$checker" "$drive/SNAPS.BIN" 0 \
+  '║ 12/31 │ A1*  Update Things-To-Do List                          00:15 │ 12/31 ║' || exit 1
