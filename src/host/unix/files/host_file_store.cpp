@@ -18,24 +18,11 @@ namespace velmo {
 
 namespace {
 
-constexpr int MAX_LINK_HOPS = 40;
 constexpr int TEMPORARY_NAME_TRIES = 100;
+constexpr int PLAIN_FLAGS = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
 
 HostResult failed(int error) { return HostResult{0, error != 0 ? error : EIO}; }
 HostResult failed_with_errno() { return failed(errno); }
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string joined(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + '/' + std::string(name);
-}
 
 }  // namespace
 
@@ -50,61 +37,28 @@ HostFileStore::HostFileStore(DirectorySource current_directory, DriveLookup driv
 
 HostFileStore::~HostFileStore() { abandon(); }
 
-bool HostFileStore::host_path(std::string_view name, std::string& path) const {
-  const std::string directory = current_directory_ ? current_directory_() : std::string();
-  return host_path_of(name, drives_, directory, path) && !path.empty();
-}
-
-// The first entry of a directory (in byte order) whose name equals a
-// component but for letter case. Reading the directory counts as the two
-// getdents calls that a directory of a few hundred names takes.
-bool HostFileStore::find_in_directory(const std::string& directory, const std::string& component,
-                                      std::string& match) {
-  ++system_calls_;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
-  std::vector<std::string> candidates;
-  system_calls_ += 2;
-  while (const dirent* entry = ::readdir(dir))
-    if (same_name_ignoring_case(entry->d_name, component)) candidates.emplace_back(entry->d_name);
-  ++system_calls_;
-  ::closedir(dir);
-  if (candidates.empty()) return false;
-  match = *std::min_element(candidates.begin(), candidates.end());
+// A drive's directory, or the current directory, and the rest of the name
+// with '/' between its components, to be walked from there.
+bool HostFileStore::locate(std::string_view name, std::string& base, std::string& relative) const {
+  base.clear();
+  relative.clear();
+  if (const char letter = dos_drive_letter(name); letter != 0) {
+    base = drives_ ? drives_(letter) : std::string();
+    if (base.empty()) return false;
+    name.remove_prefix(2);
+    // The drive's own root is its directory.
+    while (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.remove_prefix(1);
+  } else if (current_directory_) {
+    base = current_directory_();
+  }
+  for (char c : name) relative += c == '\\' ? '/' : c;
   return true;
 }
 
-// The path of a name that does not exist as typed: its directory found the
-// same way when that does not exist either, then the last component spelt as
-// on disk when it is there in other letter case, else as typed.
-std::string HostFileStore::match_missing(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (last.empty() || last == "." || last == "..") return path;
-  std::string directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
-  if (!directory.empty() && directory != "/") {
-    struct stat st;
-    ++system_calls_;
-    if (::lstat(directory.c_str(), &st) != 0) {
-      if (errno != ENOENT) return path;
-      directory = match_missing(directory);
-    }
-  }
-  std::string match;
-  return joined(directory, find_in_directory(directory, last, match) ? match : last);
-}
-
-std::string HostFileStore::match_case(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  std::string matched = match_missing(trimmed);
-  if (trimmed.size() != path.size()) matched += '/';
-  return matched;
-}
-
-bool HostFileStore::exists(const std::string& path, struct stat& st) {
-  ++system_calls_;
-  return ::lstat(path.c_str(), &st) == 0;
+HostResult HostFileStore::walk(std::string_view name, WalkedPath& walked) {
+  std::string base, relative;
+  if (!locate(name, base, relative) || relative.empty()) return failed(ENOENT);
+  return walker_.walk(base, relative, walked);
 }
 
 HostResult HostFileStore::keep_if_regular(int fd) {
@@ -117,70 +71,39 @@ HostResult HostFileStore::keep_if_regular(int fd) {
   return {};
 }
 
-HostResult HostFileStore::open_plain(const std::string& path, OpenMode mode) {
+HostResult HostFileStore::open_plain(WalkedPath& walked, OpenMode mode) {
+  if (!walked.exists && mode != OpenMode::Create) return failed(ENOENT);
   // Never blocking: a name that turns out to be a pipe or a device is refused
-  // after the open instead of hanging the pop-up in it.
-  int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  // after the open instead of hanging the pop-up in it. O_NOFOLLOW: the walk
+  // has followed what may be followed, and a link put there since is not.
+  int flags = PLAIN_FLAGS | O_NONBLOCK;
   if (mode == OpenMode::Create) flags |= O_CREAT | O_TRUNC;
-  // A new file must not stand beside an old one that differs only in case.
-  struct stat st;
-  const bool create = mode == OpenMode::Create;
-  const std::string opened = create && !exists(path, st) && errno == ENOENT ? match_case(path) : path;
   ++system_calls_;
-  int fd = ::open(opened.c_str(), flags, 0666);
-  if (fd < 0 && errno == ENOENT && !create) {
-    const std::string matched = match_case(path);
-    if (matched != path) {
-      ++system_calls_;
-      fd = ::open(matched.c_str(), flags, 0666);
-    }
-  }
-  if (fd < 0) return failed_with_errno();
+  const int fd = ::openat(walked.directory.get(), walked.leaf.c_str(), flags, 0666);
+  if (fd < 0) return failed(errno == ELOOP ? EACCES : errno);
   return keep_if_regular(fd);
 }
 
-// The file a replacement takes the place of: through symbolic links to the
-// file they lead to, else the name found in other letter case, else the name
-// as typed. found tells whether it exists, and st is then its status.
-HostResult HostFileStore::open_replacement(const std::string& path) {
-  std::string target = path;
-  struct stat st{};
-  bool found = false;
-  for (int hop = 0;; ++hop) {
-    if (hop == MAX_LINK_HOPS) return failed(ELOOP);
-    if (!exists(target, st)) {
-      if (errno != ENOENT) return failed_with_errno();
-      if (hop > 0) break;  // a link to a file not yet there
-      const std::string matched = match_case(target);
-      if (matched == target) break;
-      target = matched;
-      continue;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      found = true;
-      break;
-    }
-    char link[PATH_MAX];
-    ++system_calls_;
-    const ssize_t length = ::readlink(target.c_str(), link, sizeof link - 1);
-    if (length < 0) return failed_with_errno();
-    const std::string_view leads_to(link, static_cast<std::size_t>(length));
-    target = leads_to.front() == '/' ? std::string(leads_to) : joined(directory_of(target), leads_to);
-  }
+// The file a replacement takes the place of is where the walk led: through
+// links that may be followed to the file they lead to, else the name found
+// in other letter case, else the name as typed.
+HostResult HostFileStore::open_replacement(WalkedPath& walked) {
+  const struct stat& st = walked.status;
+  const bool found = walked.exists;
   if (found && !S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   if (found) {
     ++system_calls_;
-    if (::access(target.c_str(), W_OK) != 0) return failed_with_errno();
+    if (::faccessat(walked.directory.get(), walked.leaf.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+      return failed_with_errno();
   }
-
-  const std::string directory = directory_of(target);
-  target_ = target;
-  remove_stale_temporaries(directory, pid_, system_calls_);
+  directory_ = std::move(walked.directory);
+  target_ = walked.leaf;
+  remove_stale_temporaries(directory_.get(), pid_, system_calls_);
   bool unsupported = false;
-  HostResult made = open_unnamed(directory, unsupported);
-  if (unsupported) made = open_named(directory);
+  HostResult made = open_unnamed(unsupported);
+  if (unsupported) made = open_named();
   const bool no_new_file = made.error == EACCES || made.error == EPERM;
-  if (no_new_file && found) return open_in_place(target, made.error);
+  if (no_new_file && found) return open_in_place(made.error);
   if (!made.ok()) return made;
   if (found) {
     ++system_calls_;
@@ -203,11 +126,11 @@ bool HostFileStore::unnamed_links_possible() {
   return unnamed_links_ == 1;
 }
 
-HostResult HostFileStore::open_unnamed(const std::string& directory, bool& unsupported) {
+HostResult HostFileStore::open_unnamed(bool& unsupported) {
 #ifdef O_TMPFILE
   if (unnamed_links_possible()) {
     ++system_calls_;
-    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int fd = ::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_.reset(fd);
       replacing_ = Replacement::Unnamed;
@@ -218,8 +141,6 @@ HostResult HostFileStore::open_unnamed(const std::string& directory, bool& unsup
     unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
     return failed_with_errno();
   }
-#else
-  (void)directory;
 #endif
   unsupported = true;
   return failed(EOPNOTSUPP);
@@ -227,9 +148,9 @@ HostResult HostFileStore::open_unnamed(const std::string& directory, bool& unsup
 
 // A name of this process's own that nothing else in the directory has yet.
 template <class Make>
-HostResult HostFileStore::with_fresh_name(const std::string& directory, Make&& make) {
+HostResult HostFileStore::with_fresh_name(Make&& make) {
   for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
-    const std::string name = joined(directory, save_temporary_name(pid_, ++serial_));
+    const std::string name = save_temporary_name(pid_, ++serial_);
     ++system_calls_;
     if (make(name)) {
       temporary_ = name;
@@ -240,9 +161,9 @@ HostResult HostFileStore::with_fresh_name(const std::string& directory, Make&& m
   return failed(EEXIST);
 }
 
-HostResult HostFileStore::open_named(const std::string& directory) {
-  return with_fresh_name(directory, [&](const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+HostResult HostFileStore::open_named() {
+  return with_fresh_name([&](const std::string& name) {
+    const int fd = ::openat(directory_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     fd_.reset(fd);
     replacing_ = Replacement::Named;
@@ -253,16 +174,16 @@ HostResult HostFileStore::open_named(const std::string& directory) {
 // The complete replacement gets its name only now, for the rename.
 HostResult HostFileStore::link_unnamed() {
   const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd_.get());
-  HostResult linked = with_fresh_name(directory_of(target_), [&](const std::string& name) {
-    return ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  HostResult linked = with_fresh_name([&](const std::string& name) {
+    return ::linkat(AT_FDCWD, by_descriptor.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   });
   linked_ = linked.ok();
   return linked;
 }
 
-HostResult HostFileStore::open_in_place(const std::string& target, int refused) {
+HostResult HostFileStore::open_in_place(int refused) {
   ++system_calls_;
-  const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::openat(directory_.get(), target_.c_str(), PLAIN_FLAGS | O_NONBLOCK);
   if (fd < 0) return failed_with_errno();
   if (HostResult kept = keep_if_regular(fd); !kept.ok()) return kept;
   // Without room reserved first, a rewrite in place could cost the old file.
@@ -277,10 +198,10 @@ HostResult HostFileStore::open_in_place(const std::string& target, int refused) 
 
 HostResult HostFileStore::open(const char* name, OpenMode mode) {
   abandon();
-  std::string path;
-  if (!host_path(name, path)) return failed(ENOENT);
-  if (mode == OpenMode::Replace) return open_replacement(path);
-  return open_plain(path, mode);
+  WalkedPath walked;
+  if (HostResult found = walk(name, walked); !found.ok()) return found;
+  if (mode == OpenMode::Replace) return open_replacement(walked);
+  return open_plain(walked, mode);
 }
 
 // Only regular files are open, where a short read means the end of the file.
@@ -426,12 +347,13 @@ HostResult HostFileStore::commit() {
     return {};
   }
   ++system_calls_;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed_with_errno();
+  if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), target_.c_str()) != 0)
+    return failed_with_errno();
   replacing_ = Replacement::None;
   // The new name reaches the disk with the directory; a failure here leaves
   // the complete new file in place, so it is not reported.
   ++system_calls_;
-  UniqueFd directory(::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd directory(::openat(directory_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.valid()) {
     system_calls_ += 2;  // fsync and the close
     (void)::fsync(directory.get());
@@ -451,19 +373,22 @@ void HostFileStore::abandon() {
   const bool named = replacing_ == Replacement::Named || (replacing_ == Replacement::Unnamed && linked_);
   if (named) {
     ++system_calls_;
-    (void)::unlink(temporary_.c_str());
+    (void)::unlinkat(directory_.get(), temporary_.c_str(), 0);
   }
   replacing_ = Replacement::None;
+  directory_.reset();
 }
 
-HostResult HostFileStore::list_matches(const std::string& directory, std::string_view name_pattern,
-                                       int attribute_mask, std::vector<FoundFile>& entries) {
-  ++system_calls_;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return failed(errno == ENOTDIR ? ENOENT : errno);
+HostResult HostFileStore::list_matches(int directory, std::string_view name_pattern, int attribute_mask,
+                                       std::vector<FoundFile>& entries) {
+  DIR* dir = ::fdopendir(directory);
+  if (dir == nullptr) {
+    ::close(directory);
+    return failed_with_errno();
+  }
   const int dir_fd = ::dirfd(dir);
   int error = 0;
-  system_calls_ += 2;  // the getdents calls, as in find_in_directory
+  system_calls_ += 2;  // the getdents calls of a directory of a few hundred names
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -477,7 +402,15 @@ HostResult HostFileStore::list_matches(const std::string& directory, std::string
     if (!dos_name_matches(name_pattern, name)) continue;
     struct stat st;
     ++system_calls_;
-    if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0) continue;  // gone, or a dangling link
+    // Not followed: a link is listed only where it may be followed, and for
+    // what it leads to.
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      WalkedPath walked;
+      const std::string here = "/proc/self/fd/" + std::to_string(dir_fd);
+      if (!walker_.walk(here, entry->d_name, walked).ok() || !walked.exists) continue;
+      st = walked.status;
+    }
     const bool listed = S_ISREG(st.st_mode) ||
                         (S_ISDIR(st.st_mode) && (attribute_mask & ATTRIBUTE_DIRECTORY) != 0);
     if (!listed) continue;
@@ -492,19 +425,13 @@ HostResult HostFileStore::list_matches(const std::string& directory, std::string
 HostResult HostFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
   search_.start({});
   const PatternParts parts = split_pattern(pattern);
-  std::string directory;
-  if (parts.directory.empty()) {
-    directory = current_directory_ ? current_directory_() : std::string();
-    if (directory.empty()) directory.push_back('.');  // velmo's own
-  } else if (!host_path(parts.directory, directory)) {
-    return failed(ENOENT);
-  }
+  std::string base, relative;
+  if (!locate(parts.directory, base, relative)) return failed(ENOENT);
+  UniqueFd directory;
+  const HostResult opened = walker_.open_directory(base, relative.empty() ? "." : relative, directory);
+  if (!opened.ok()) return failed(opened.error == ENOTDIR ? ENOENT : opened.error);
   std::vector<FoundFile> entries;
-  HostResult listed = list_matches(directory, parts.name, attribute_mask, entries);
-  if (listed.error == ENOENT && !parts.directory.empty()) {
-    const std::string matched = match_case(directory);
-    if (matched != directory) listed = list_matches(matched, parts.name, attribute_mask, entries);
-  }
+  HostResult listed = list_matches(directory.release(), parts.name, attribute_mask, entries);
   if (!listed.ok()) return listed;
   search_.start(std::move(entries));
   return find_next(found);

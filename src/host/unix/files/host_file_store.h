@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/unix/files/in_place_rewrite.h"
+#include "host/unix/files/path_walk.h"
 #include "host/unix/unique_fd.h"
 #include "io/dos_path.h"
 #include "io/dos_pattern.h"
@@ -17,11 +18,15 @@
 namespace velmo {
 
 // Relative names mean what they mean to the interrupted program: the source
-// tells its current directory, asked afresh for every name ("" or no source:
-// velmo's own). An existing file is found case-insensitively when no name
-// matches exactly; a new one gets the name as typed. Only regular files are
-// opened. A replacement is written beside the file it replaces (through a
-// symbolic link, beside the file the link leads to), keeps that file's mode
+// names its current directory, asked afresh for every name, in a form the
+// kernel resolves to the directory itself ("/proc/PID/cwd"; "" or no source:
+// velmo's own), and every name is walked from there one component at a time
+// (PathWalker), so that neither a directory's path text nor a link another
+// user planted decides where a file goes. An existing file is found
+// case-insensitively when no name matches exactly; a new one gets the name
+// as typed. Only regular files are opened. A replacement is written in the
+// directory of the file it replaces (through a symbolic link the walk
+// follows, the directory of the file it leads to), keeps that file's mode
 // and owner, and is renamed over it only when committed. It has no name until
 // it is closed complete, where the host allows that, so that a velmo killed
 // while writing leaves nothing; a named one left by a killed velmo is removed
@@ -54,24 +59,20 @@ class HostFileStore final : public FileStore {
   std::uint64_t system_calls() const { return system_calls_; }
 
  private:
-  bool host_path(std::string_view name, std::string& path) const;
-  std::string match_case(const std::string& path);
-  std::string match_missing(const std::string& path);
-  bool exists(const std::string& path, struct stat& st);
-  bool find_in_directory(const std::string& directory, const std::string& component,
-                         std::string& match);
-  HostResult open_plain(const std::string& path, OpenMode mode);
-  HostResult open_replacement(const std::string& path);
-  HostResult open_unnamed(const std::string& directory, bool& unsupported);
-  HostResult open_named(const std::string& directory);
-  HostResult open_in_place(const std::string& target, int refused);
+  bool locate(std::string_view name, std::string& base, std::string& relative) const;
+  HostResult walk(std::string_view name, WalkedPath& walked);
+  HostResult open_plain(WalkedPath& walked, OpenMode mode);
+  HostResult open_replacement(WalkedPath& walked);
+  HostResult open_unnamed(bool& unsupported);
+  HostResult open_named();
+  HostResult open_in_place(int refused);
   HostResult link_unnamed();
   bool unnamed_links_possible();
   template <class Make>
-  HostResult with_fresh_name(const std::string& directory, Make&& make);
+  HostResult with_fresh_name(Make&& make);
   HostResult keep_if_regular(int fd);
-  HostResult list_matches(const std::string& directory, std::string_view name_pattern,
-                          int attribute_mask, std::vector<FoundFile>& entries);
+  HostResult list_matches(int directory, std::string_view name_pattern, int attribute_mask,
+                          std::vector<FoundFile>& entries);
 
   DirectorySource current_directory_;
   DriveLookup drives_;
@@ -80,8 +81,9 @@ class HostFileStore final : public FileStore {
   UniqueFd fd_;
   Replacement replacing_ = Replacement::None;
   bool linked_ = false;    // an unnamed replacement has been given temporary_
-  std::string temporary_;  // the replacement's name until it is committed
-  std::string target_;     // the file it replaces
+  UniqueFd directory_;     // where the replacement and the file it replaces are
+  std::string temporary_;  // the replacement's name there until it is committed
+  std::string target_;     // the name of the file it replaces
   int unnamed_links_ = -1;  // whether /proc can link an unnamed file in; -1 not yet known
   pid_t pid_;
   uid_t user_;
@@ -89,6 +91,7 @@ class HostFileStore final : public FileStore {
   unsigned serial_ = 0;     // tells this store's replacements apart
   DirectorySearch search_;
   std::uint64_t system_calls_ = 0;
+  PathWalker walker_{user_, system_calls_};
   InPlaceRewrite in_place_{system_calls_};
 };
 

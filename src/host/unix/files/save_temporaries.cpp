@@ -47,10 +47,15 @@ pid_t save_temporary_owner(std::string_view name) {
   return static_cast<pid_t>(pid);
 }
 
-void remove_stale_temporaries(const std::string& directory, pid_t self, std::uint64_t& calls) {
+void remove_stale_temporaries(int directory, pid_t self, std::uint64_t& calls) {
   ++calls;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
   calls += 2;  // the getdents calls of a directory of a few hundred names
   while (const dirent* entry = ::readdir(dir)) {
     const pid_t owner = save_temporary_owner(entry->d_name);

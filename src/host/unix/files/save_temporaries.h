@@ -21,6 +21,7 @@ pid_t save_temporary_owner(std::string_view name);
 // so are self's own.
 // Nothing is reported: a temporary that cannot be removed is no reason for a
 // save to fail. calls counts the system calls made.
-void remove_stale_temporaries(const std::string& directory, pid_t self, std::uint64_t& calls);
+// directory is a descriptor of it (O_PATH will do).
+void remove_stale_temporaries(int directory, pid_t self, std::uint64_t& calls);
 
 }  // namespace velmo
