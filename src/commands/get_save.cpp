@@ -12,6 +12,7 @@
 #include "editor/list_screen.h"
 #include "editor/popup.h"
 #include "io/dos_path.h"
+#include "io/dos_pattern.h"
 #include "io/list_file.h"
 #include "io/list_record.h"
 
@@ -28,6 +29,13 @@ constexpr char SAVING_TO[] = "Saving to ";
 constexpr char ELLIPSIS[] = "...";
 
 enum class LoadResult { Loaded, CantOpen, ReadError };
+enum class SaveResult { Saved, Failed, Declined };
+
+// The base name of the file goes in front of each question.
+constexpr char NOT_READ_QUESTION[] = " exists: replace it? [Y/N]";
+constexpr char CHANGED_QUESTION[] = " changed on disk: replace it? [Y/N]";
+constexpr char PARTLY_READ_QUESTION[] = " has over 100 tasks: replace it? [Y/N]";
+constexpr char FIRST_100_LOADED[] = "Only the first 100 tasks were loaded";
 
 char* text_buffer(Popup& p) { return p.v.text_buffer; }
 
@@ -82,8 +90,9 @@ void show_saving_message(Popup& p) {
 // The records go to a scratch table first, so that a read error leaves the
 // list, the cursor, the held tasks and the list file's name as they were.
 // Records that do not fit in rows all go to its last row.
-LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count) {
+LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count, bool& more) {
   count = 0;
+  more = false;
   std::array<char, LIST_RECORD_SIZE> record;
   for (; count < TABLE_ROWS; ++count) {
     const int got = file_read(p.file_channel(), record.data(), LIST_RECORD_SIZE);
@@ -94,8 +103,19 @@ LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count) {
     TaskRecord& row = rows[std::min<std::size_t>(static_cast<std::size_t>(count), rows.size() - 1)];
     if (!task_from_record(std::span<const char>(record.data(), got), row)) break;
   }
+  // Two bytes more would be one more task: the list cannot hold it.
+  if (count == TABLE_ROWS) more = file_read(p.file_channel(), record.data(), SEPARATOR_SIZE) == SEPARATOR_SIZE;
   file_close(p.file_channel());
   return LoadResult::Loaded;
+}
+
+// What the file named in text_buffer is now; unknown where the host cannot
+// tell or there is no such file.
+FileIdentity identify_path(Popup& p) {
+  FileIdentity identity;
+  if constexpr (small_resident) return identity;  // DOS cannot tell
+  if (p.files == nullptr || !p.files->identify(text_buffer(p), identity).ok()) identity = FileIdentity{};
+  return identity;
 }
 
 // A file without a single task (empty, or one byte) loads as a fresh list of
@@ -124,10 +144,10 @@ bool open_path(Popup& p) {
 }
 
 template <class Scratch>
-LoadResult load_records(Popup& p, Scratch& scratch) {
+LoadResult load_records(Popup& p, Scratch& scratch, bool& more) {
   std::array<TaskRecord, TABLE_ROWS>& records = take_loaded_table(scratch, p.v.editor.task_table);
   int count = 0;
-  const LoadResult result = read_list_file(p, records, count);
+  const LoadResult result = read_list_file(p, records, count, more);
   if (result == LoadResult::Loaded) take_loaded_list(p, records, count);
   return result;
 }
@@ -136,22 +156,35 @@ LoadResult load_records(Popup& p, Scratch& scratch) {
 // be, then again into the table. Only a failure between the two reads costs
 // the list, which GET has saved or been told to give up by then; the records
 // read before it stay as a list of their own.
-[[maybe_unused]] LoadResult load_records(Popup& p, NoScratch&) {
+[[maybe_unused]] LoadResult load_records(Popup& p, NoScratch&, bool& more) {
   TaskRecord ignored{};
   int count = 0;
-  LoadResult result = read_list_file(p, std::span<TaskRecord>(&ignored, 1), count);
+  LoadResult result = read_list_file(p, std::span<TaskRecord>(&ignored, 1), count, more);
   if (result != LoadResult::Loaded) return result;
   if (!open_path(p)) return LoadResult::CantOpen;
   EditorState& e = p.v.editor;
-  result = read_list_file(p, e.task_table, count);
+  result = read_list_file(p, e.task_table, count, more);
   take_loaded_list(p, e.task_table, count);
   if (result != LoadResult::Loaded) e.list_file_state = LIST_NOT_FILED;
   return result;
 }
 
+// The file's identity is taken before it is read: should it change in
+// between, the next SAVE finds it changed and asks, which is the safe way.
 LoadResult load_path(Popup& p) {
+  const FileIdentity identity = identify_path(p);
   if (!open_path(p)) return LoadResult::CantOpen;
-  return load_records(p, p.v.scratch);
+  bool more = false;
+  const LoadResult result = load_records(p, p.v.scratch, more);
+  if (result != LoadResult::Loaded) return result;
+  p.v.list_file_seen = identity;
+  p.v.list_file_partly_read = more;
+  if (more) {
+    // Until the next rebuild of the status text.
+    show_message(p, FIRST_100_LOADED);
+    p.v.editor.redraw_flags &= static_cast<std::uint8_t>(~redraw_status);
+  }
+  return result;
 }
 
 // GET from its prompt on, with the path in text_buffer; a path that cannot be
@@ -184,24 +217,61 @@ void get_from_path(Popup& p, bool refused) {
 
 static_assert(small_resident || FILE_BUFFER_SIZE >= LIST_BYTES_MAX);
 
+// The base name of the path in text_buffer, then the question's own text.
+void build_replace_question(Popup& p, const char* question) {
+  char* line = p.v.line_buffer;
+  const char* path = text_buffer(p);
+  copy_within(line, sizeof p.v.line_buffer, path + base_name_offset(path));
+  if (!append_within(line, sizeof p.v.line_buffer, question)) copy_within(line, sizeof p.v.line_buffer, question + 1);
+}
+
+// A file that exists and is not the one the list last read or wrote, as it
+// was then, holds tasks this list never showed: SAVE asks before it replaces
+// them. True to go on.
+bool replace_wanted(Popup& p) {
+  if constexpr (small_resident) return true;
+  const FileIdentity now = identify_path(p);
+  if (!now.known) return true;  // a new file, or a host that cannot tell
+  const FileIdentity& seen = p.v.list_file_seen;
+  // Another SAVE replaces a file by a new one, so the list's own file can
+  // come back under its name as another file.
+  const bool same_file = seen.known && ((seen.device == now.device && seen.inode == now.inode) ||
+                                        same_name_ignoring_case(text_buffer(p), p.v.settings.default_list_file.data()));
+  const char* question = nullptr;
+  if (!same_file)
+    question = NOT_READ_QUESTION;
+  else if (!(seen == now))
+    question = CHANGED_QUESTION;
+  else if (p.v.list_file_partly_read)
+    question = PARTLY_READ_QUESTION;
+  if (question == nullptr) return true;
+  build_replace_question(p, question);
+  show_message(p, p.v.line_buffer);
+  p.v.editor.redraw_flags |= redraw_status;
+  return ask_yes_no(p.screen, p.keys) == 1;
+}
+
 // The records are gathered in the file's buffer, which holds a whole list, so
 // the list still goes to the host at the close, in one piece (a small
 // resident's replacement is a file of its own, written in pieces).
-bool write_list_file(Popup& p) {
+SaveResult write_list_file(Popup& p) {
   const char* path = text_buffer(p);
-  if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return false;
-  if (file_replace(p.file_channel(), path) != 0) return false;
+  if (!add_default_extension(p, LIST_EXTENSION) || !fits_list_file_name(path)) return SaveResult::Failed;
+  if (!replace_wanted(p)) return SaveResult::Declined;
+  if (file_replace(p.file_channel(), path) != 0) return SaveResult::Failed;
   bool written = true;
   for_each_list_record(p.v.editor, [&](const ListRecordBytes& record) {
     written = written && file_write(p.file_channel(), record.data(), LIST_RECORD_SIZE) == 0;
   });
   if (!written) {
     file_discard(p.file_channel());
-    return false;
+    return SaveResult::Failed;
   }
-  if (file_close(p.file_channel()) != 0) return false;
+  if (file_close(p.file_channel()) != 0) return SaveResult::Failed;
   list_file_bytes(p.v.editor, p.v.list_on_file);
-  return true;
+  p.v.list_file_seen = identify_path(p);
+  p.v.list_file_partly_read = false;
+  return SaveResult::Saved;
 }
 
 bool from_leaving(const Popup& p) {
@@ -240,7 +310,9 @@ bool save_list(Popup& p) {
     } else {
       show_saving_message(p);
     }
-    if (write_list_file(p)) {
+    const SaveResult result = write_list_file(p);
+    if (result == SaveResult::Declined) return false;  // the file as it was, the list unsaved
+    if (result == SaveResult::Saved) {
       e.list_modified = 0;
       take_list_file_name(p, text_buffer(p));
       e.list_file_state = LIST_LOADED;

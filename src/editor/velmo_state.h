@@ -10,6 +10,7 @@
 #include "editor/screen_form.h"
 #include "editor/settings.h"
 #include "editor/task_table.h"
+#include "io/file_store.h"
 #include "io/find_file.h"
 #include "io/list_file.h"
 #include "resident/error_box.h"
@@ -20,6 +21,11 @@ struct VelmoState {
   EditorState editor;  // first: its state words lie at short offsets (task_table.h)
   Settings settings;
   LastSavedList list_on_file;  // the list as last loaded, saved or set up: what counts as unsaved
+  // The file the list was last loaded from or saved to, as it was then, so
+  // that SAVE asks before it replaces a file the list has not seen as it is;
+  // and whether that load left records of it unread.
+  FileIdentity list_file_seen;
+  bool list_file_partly_read = false;
   ScreenForm screen_form = make_screen_form(0x07);
   WindowImage<1, 54> message_save_area{};
   HelpImage help_image = make_help_image(0x07);

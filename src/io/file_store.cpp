@@ -1,6 +1,7 @@
 #include "io/file_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace velmo {
@@ -22,6 +23,8 @@ void ShortName::assign(const char* text, std::size_t length) {
   length_ = static_cast<std::uint8_t>(std::min(length, CAPACITY));
   std::memcpy(text_, text, length_);
 }
+
+HostResult FileStore::identify(const char*, FileIdentity&) { return {0, ENOSYS}; }
 
 void FoundFile::set_name(const char* text, std::size_t length) { name.assign(text, length); }
 

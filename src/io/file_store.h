@@ -66,6 +66,19 @@ struct FoundFile {
   void set_name(const char* text, std::size_t length);
 };
 
+// What a file was when a list last read or wrote it: which file it is, and
+// what it held, as the host tells (the hash is the host's own, compared only
+// with another of the same host). Plain data, kept with the resident copy.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+  std::uint64_t hash = 0;     // of all its bytes
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Attribute bits of a search, as DOS gives them.
 inline constexpr int ATTRIBUTE_READ_ONLY = 0x01;
 inline constexpr int ATTRIBUTE_HIDDEN = 0x02;
@@ -104,6 +117,11 @@ class FileStore {
   // Gives the open file up, also half written: it is closed and a replacement
   // not yet committed disappears, the old file staying as it was.
   virtual void abandon() = 0;
+
+  // What the file named is now, found as open would find it, whether or not
+  // a file is open; error ENOENT when there is none, ENOSYS where the host
+  // cannot tell (then nothing is compared).
+  virtual HostResult identify(const char* name, FileIdentity& identity);
 
   // The entries that match a pattern in DOS form (a directory part, then a
   // name with the wildcards ? and *), one at a time; error ENOENT when no

@@ -90,6 +90,11 @@ struct FileCommandRig : EditorRig {
     handle_next_key(popup);
   }
   std::string list_file() const { return v->settings.default_list_file.data(); }
+  // The file as the list last read or wrote it, so that SAVE replaces it unasked.
+  void seen_by_the_list(const char* name) {
+    ASSERT_TRUE(store.identify(name, v->list_file_seen).ok());
+    v->list_file_partly_read = false;
+  }
 };
 
 }  // namespace velmo::testing

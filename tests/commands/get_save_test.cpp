@@ -1,6 +1,7 @@
 // GET and SAVE: the bytes of list files both ways, the prompts and defaults,
 // the retries after a failure, and a failing disk under the error box.
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "file_command_rig.h"
@@ -227,6 +228,7 @@ TEST(SaveFailure, AnotherKeyPromptsAgainWithThePathThatFailed) {
 TEST(SaveFailure, AFullDiskKeepsTheOldListAndReports) {
   FileCommandRig rig(3);
   rig.store.files["THINGS.2DO"] = "old list";
+  rig.seen_by_the_list("THINGS.2DO");
   rig.editor().list_modified = 1;
   rig.faulty.add({StoreCall::Write, ENOSPC, 0, 1, 100});
   rig.run(SHIFT_F10, {ESC_KEY});
@@ -253,6 +255,7 @@ TEST(SaveFailure, TheErrorBoxThenRetryOrAbort) {
       SCOPED_TRACE(std::string(f.name) + " " + answer);
       FileCommandRig rig(3);
       rig.store.files["THINGS.2DO"] = "old list";
+      rig.seen_by_the_list("THINGS.2DO");
       rig.faulty.add(f.fault);
       rig.run(SHIFT_F10, {ascii_key(answer), ESC_KEY});
       EXPECT_EQ(rig.box_title(1), f.title);
@@ -272,6 +275,7 @@ TEST(SaveFailure, TheErrorBoxThenRetryOrAbort) {
 TEST(SaveFailure, AFailedCloseIsAFailedWrite) {
   FileCommandRig rig(3);
   rig.store.files["THINGS.2DO"] = "old list";
+  rig.seen_by_the_list("THINGS.2DO");
   rig.faulty.add({StoreCall::Close, EIO});
   rig.run(SHIFT_F10, {ESC_KEY});
   EXPECT_EQ(rig.messages().back(), "Can't write to file - Press key to continue...");
@@ -390,6 +394,7 @@ TEST(GetQuestion, UnsavedChangesAreOfferedForSavingFirst) {
   rig.editor().list_modified = 1;
   rig.editor().list_file_state = LIST_LOADED;
   rig.store.files["THINGS.2DO"] = "old";
+  rig.seen_by_the_list("THINGS.2DO");
   rig.store.files["OTHER.2DO"] = records(9);
   rig.run(F(9), std::vector{ascii_key('y')} + entry("OTHER.2DO"));
   const auto seen = rig.messages();
@@ -493,6 +498,92 @@ TEST(AutomaticLoad, APathTooLongForTheBufferIsNotCut) {
   EXPECT_EQ(row_text(rig.keys.seen.at(0), MESSAGE_ROW, 14, 42), "Can't open file - Press key to continue...");
   EXPECT_EQ(row_text(rig.keys.seen.at(1), MESSAGE_ROW, 14, 44), "GET>" + file);
   EXPECT_EQ(rig.v->editor.task_count, 1);
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+// SAVE asks before it replaces a file the list has not seen as it is now; N
+// leaves file and list as they were, Y saves. A new file, or the list's own
+// file unchanged since it was read or written, is saved unasked.
+TEST(ReplaceQuestion, AskedForEachCauseAndOnlyThen) {
+  const struct {
+    const char* name;
+    std::function<void(FileCommandRig&)> before;  // what happened to THINGS.2DO and the list
+    const char* question;                         // nullptr: none
+  } cases[] = {
+      {"no such file", [](FileCommandRig&) {}, nullptr},
+      {"never read by this list", [](FileCommandRig& r) { r.store.files["THINGS.2DO"] = records(5); },
+       "THINGS.2DO exists: replace it? [Y/N]"},
+      {"read, and unchanged since",
+       [](FileCommandRig& r) {
+         r.store.files["THINGS.2DO"] = records(5);
+         r.press(SHIFT_F9);
+       },
+       nullptr},
+      {"saved, and unchanged since", [](FileCommandRig& r) { r.press(SHIFT_F10); }, nullptr},
+      {"changed on disk since it was read",
+       [](FileCommandRig& r) {
+         r.store.files["THINGS.2DO"] = records(5);
+         r.press(SHIFT_F9);
+         r.store.files["THINGS.2DO"] += numbered_record(9);  // another terminal's SAVE
+       },
+       "THINGS.2DO changed on disk: replace it? [Y/N]"},
+      {"changed on disk since it was saved",
+       [](FileCommandRig& r) {
+         r.press(SHIFT_F10);
+         r.store.files["THINGS.2DO"] = records(2);
+       },
+       "THINGS.2DO changed on disk: replace it? [Y/N]"},
+      {"read with more than 100 records",
+       [](FileCommandRig& r) {
+         r.store.files["THINGS.2DO"] = records(101);
+         r.press(SHIFT_F9);
+       },
+       "THINGS.2DO has over 100 tasks: replace it? [Y/N]"},
+      {"another file read before",
+       [](FileCommandRig& r) {
+         r.store.files["OTHER.2DO"] = records(3);
+         r.store.files["THINGS.2DO"] = records(5);
+         r.run(F(9), entry("OTHER.2DO"));
+       },
+       "THINGS.2DO exists: replace it? [Y/N]"},
+  };
+  for (const auto& c : cases) {
+    for (char answer : {'n', 'y'}) {
+      SCOPED_TRACE(std::string(c.name) + " " + answer);
+      FileCommandRig rig(2);
+      c.before(rig);
+      rig.editor().list_modified = 1;
+      const std::string before = rig.file("THINGS.2DO");
+      rig.run(F(10), entry("THINGS.2DO") + std::vector{ascii_key(answer)});
+      const bool asked = rig.keys.script.remaining() == 0;
+      EXPECT_EQ(asked, c.question != nullptr);
+      if (!asked) {
+        EXPECT_EQ(rig.editor().list_modified, 0);
+        continue;
+      }
+      EXPECT_EQ(rig.message(static_cast<int>(rig.keys.seen.size()) - 1), c.question);
+      const bool saved = answer == 'y';
+      EXPECT_EQ(rig.file("THINGS.2DO") == before, !saved);
+      EXPECT_EQ(rig.editor().list_modified, saved ? 0 : 1);
+      EXPECT_NE(rig.message().find("Press F1 for Help."), std::string::npos);  // the status text again
+    }
+  }
+}
+
+TEST(ReplaceQuestion, GetOfMoreThan100RecordsSaysSo) {
+  FileCommandRig rig;
+  rig.store.files["THINGS.2DO"] = records(100);
+  rig.press(SHIFT_F9);
+  EXPECT_EQ(rig.message(), "THINGS.2DO     100 Tasks      Press F1 for Help.");
+  rig.store.files["THINGS.2DO"] = records(100) + numbered_record(100);
+  rig.press(SHIFT_F9);
+  EXPECT_EQ(rig.message(), "Only the first 100 tasks were loaded");
+  EXPECT_EQ(rig.editor().task_count, 100);
 }
 
 }  // namespace

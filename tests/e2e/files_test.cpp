@@ -137,8 +137,10 @@ TEST_F(FilesSession, ASaveOnAFullDiskKeepsTheOldList) {
   ASSERT_NO_FATAL_FAILURE(pop_up(STATUS_TEXT));
   ASSERT_NO_FATAL_FAILURE(wait_for_message(F10, "SAVE>THINGS.2DO" + std::string(22, ' ') + "<ENTER> to save"));
   h->send(CTRL_BKSP);
+  // The list never read that file: it asks first.
   ASSERT_NO_FATAL_FAILURE(
-      wait_for_message(std::string("A:THINGS.2DO") + ENTER, "Can't write to file - Press key to continue..."));
+      wait_for_message(std::string("A:THINGS.2DO") + ENTER, "THINGS.2DO exists: replace it? [Y/N]"));
+  ASSERT_NO_FATAL_FAILURE(wait_for_message("y", "Can't write to file - Press key to continue..."));
   EXPECT_EQ(read_file_bytes(list), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path() + "/lists"),
                           std::filesystem::directory_iterator()),

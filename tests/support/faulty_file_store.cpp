@@ -70,6 +70,11 @@ HostResult FaultyFileStore::commit() {
   return inner_.commit();
 }
 
+HostResult FaultyFileStore::identify(const char* name, FileIdentity& identity) {
+  if (StoreFault* fault = fault_for(StoreCall::Identify)) return {0, fault->error};
+  return inner_.identify(name, identity);
+}
+
 HostResult FaultyFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
   if (StoreFault* fault = fault_for(StoreCall::Find)) return {0, fault->error};
   return inner_.find_first(pattern, attribute_mask, found);

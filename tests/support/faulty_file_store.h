@@ -10,7 +10,7 @@
 
 namespace velmo::testing {
 
-enum class StoreCall { Open, Read, Seek, Write, Truncate, Size, Sync, Close, Commit, Find, COUNT };
+enum class StoreCall { Open, Read, Seek, Write, Truncate, Size, Sync, Close, Commit, Find, Identify, COUNT };
 
 struct StoreFault {
   StoreCall call = StoreCall::Write;
@@ -41,6 +41,7 @@ class FaultyFileStore final : public FileStore {
   HostResult close() override;
   HostResult commit() override;
   void abandon() override { inner_.abandon(); }
+  HostResult identify(const char* name, FileIdentity& identity) override;
   HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace velmo::testing {
 
@@ -26,6 +27,17 @@ HostResult MemoryFileStore::open(const char* name, OpenMode mode) {
   file_ = file;
   replacement_.clear();
   position_ = 0;
+  return {};
+}
+
+HostResult MemoryFileStore::identify(const char* name, FileIdentity& identity) {
+  auto key = files.find(name);
+  if (key == files.end())
+    key = std::find_if(files.begin(), files.end(),
+                       [&](const auto& entry) { return same_name_ignoring_case(entry.first, name); });
+  if (name[0] == '\0' || key == files.end()) return {0, ENOENT};
+  const std::hash<std::string> hash;
+  identity = FileIdentity{true, 1, hash(key->first), key->second.size(), 0, hash(key->second)};
   return {};
 }
 

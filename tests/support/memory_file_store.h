@@ -25,6 +25,8 @@ class MemoryFileStore final : public FileStore {
   HostResult close() override;
   HostResult commit() override;
   void abandon() override;
+  // The key stands for the file, its bytes for what it holds.
+  HostResult identify(const char* name, FileIdentity& identity) override;
   HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 

@@ -379,6 +379,36 @@ void HostFileStore::abandon() {
   directory_.reset();
 }
 
+HostResult HostFileStore::identify(const char* name, FileIdentity& identity) {
+  WalkedPath walked;
+  if (HostResult found = walk(name, walked); !found.ok()) return found;
+  if (!walked.exists) return failed(ENOENT);
+  ++system_calls_;
+  UniqueFd file(::openat(walked.directory.get(), walked.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+  if (!file.valid()) return failed_with_errno();
+  struct stat st;
+  ++system_calls_;
+  if (::fstat(file.get(), &st) != 0) return failed_with_errno();
+  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  std::uint64_t hash = 14695981039346656037ull;
+  char buffer[8192];
+  for (;;) {
+    ++system_calls_;
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed_with_errno();
+    if (n == 0) break;
+    for (ssize_t k = 0; k < n; ++k) hash = (hash ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
+  }
+  identity = FileIdentity{true,
+                          static_cast<std::uint64_t>(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino),
+                          static_cast<std::uint64_t>(st.st_size),
+                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          hash};
+  return {};
+}
+
 HostResult HostFileStore::list_matches(int directory, std::string_view name_pattern, int attribute_mask,
                                        std::vector<FoundFile>& entries) {
   DIR* dir = ::fdopendir(directory);

@@ -52,6 +52,8 @@ class HostFileStore final : public FileStore {
   HostResult close() override;
   HostResult commit() override;
   void abandon() override;
+  // The hash is FNV-1a over all the file's bytes.
+  HostResult identify(const char* name, FileIdentity& identity) override;
   HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 

@@ -1,5 +1,6 @@
 // The host file store on real files in a scratch directory: finding names in
 // any letter case, replacing a file safely, and the directory search.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,6 +186,39 @@ TEST(HostFileStore, SearchInADirectoryOrOnADrive) {
   EXPECT_EQ(rig.names_found("LISTS\\*.DUN"), std::vector<std::string>{"work.dun"});
   EXPECT_EQ(rig.names_found("A:*.DUN"), std::vector<std::string>{"old.dun"});
   EXPECT_EQ(rig.names_found((rig.dir.path() + "/*.dun").c_str()), std::vector<std::string>{"top.dun"});
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+// What SAVE compares: the same file unchanged gives the same identity; a
+// change of its bytes (also one that keeps its size and time), or another
+// file under its name, gives another.
+TEST(HostFileStore, AFilesIdentityChangesWithItsBytesAndItsReplacement) {
+  StoreRig rig;
+  FileIdentity first, again, changed, replaced;
+  EXPECT_EQ(rig.store.identify("THINGS.2DO", first).error, ENOENT);
+  const std::string path = rig.dir.write_file("THINGS.2DO", "abcdef");
+  ASSERT_TRUE(rig.store.identify("things.2do", first).ok());
+  ASSERT_TRUE(rig.store.identify("THINGS.2DO", again).ok());
+  EXPECT_TRUE(first.known);
+  EXPECT_EQ(first, again);
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  rig.dir.write_file("THINGS.2DO", "abcdeF");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(rig.store.identify("THINGS.2DO", changed).ok());
+  EXPECT_EQ(changed.inode, first.inode);
+  EXPECT_EQ(changed.modified, first.modified);
+  EXPECT_NE(changed.hash, first.hash);
+  ASSERT_TRUE(rig.write_replacement("THINGS.2DO", "abcdef"));
+  ASSERT_TRUE(rig.store.identify("THINGS.2DO", replaced).ok());
+  EXPECT_EQ(replaced.hash, first.hash);
+  EXPECT_NE(replaced.inode, first.inode);
 }
 
 }  // namespace
