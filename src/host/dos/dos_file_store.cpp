@@ -141,10 +141,11 @@ HostResult DosFileStore::close() {
   return result;
 }
 
-// The old file goes only once the new one is whole and closed.
+// The old file goes only once the new one is whole and closed. Until the
+// new one has its name it is still the replacement, which abandon removes:
+// an old file that cannot be deleted (read-only) leaves nothing behind.
 HostResult DosFileStore::commit() {
   if (!replacing_) return {};
-  replacing_ = false;
   HostResult removed = named_call(0x4100, name_, 0);
   if (!removed.ok() && removed.error != ENOENT) return removed;
   Registers r;
@@ -152,6 +153,7 @@ HostResult DosFileStore::commit() {
   r.dx = near_offset(temporary_);
   r.di = near_offset(name_);
   HostResult result = call(r);
+  if (result.ok()) replacing_ = false;
   result.value = 0;
   return result;
 }
