@@ -6,6 +6,13 @@ namespace velmo::testing {
 
 StoreFault* FaultyFileStore::fault_for(StoreCall call, const OpenMode* mode) {
   ++calls_[static_cast<std::size_t>(call)];
+  if (++total_calls_ == nth_call_) {
+    nth_fault_ = StoreFault{call, nth_error_};
+    nth_fault_.half = true;
+    failed_kind_ = call;
+    ++failures_;
+    return &nth_fault_;
+  }
   for (StoreFault& fault : faults_) {
     if (fault.call != call || fault.times == 0) continue;
     if (fault.mode_given && (mode == nullptr || *mode != fault.only_mode)) continue;
@@ -39,7 +46,8 @@ HostResult FaultyFileStore::write(const char* source, std::size_t count) {
   StoreFault* fault = fault_for(StoreCall::Write);
   if (fault == nullptr) return inner_.write(source, count);
   HostResult written{0, fault->error};
-  if (fault->partial > 0) written.value = inner_.write(source, std::min(count, fault->partial)).value;
+  const std::size_t partial = fault->half ? count / 2 : fault->partial;
+  if (partial > 0) written.value = inner_.write(source, std::min(count, partial)).value;
   return written;
 }
 

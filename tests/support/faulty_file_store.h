@@ -20,6 +20,7 @@ struct StoreFault {
   std::size_t partial = 0;  // a failing write first writes this many bytes
   OpenMode only_mode = OpenMode::Existing;  // for Open: the mode it fails, when mode_given
   bool mode_given = false;
+  bool half = false;  // a failing write first writes half its bytes
 };
 
 class FaultyFileStore final : public FileStore {
@@ -27,6 +28,15 @@ class FaultyFileStore final : public FileStore {
   explicit FaultyFileStore(FileStore& inner) : inner_(inner) {}
 
   void add(StoreFault fault) { faults_.push_back(fault); }
+  // The nth call of any kind (counted from 1) fails with error; a write that
+  // fails so first writes half its bytes.
+  void fail_call(int n, int error) {
+    nth_call_ = n;
+    nth_error_ = error;
+  }
+  // Calls of every kind so far, and the kind of the one that fail_call failed.
+  int total_calls() const { return total_calls_; }
+  StoreCall failed_kind() const { return failed_kind_; }
   // Calls of a kind passed on or failed so far.
   int calls(StoreCall call) const { return calls_[static_cast<std::size_t>(call)]; }
   int failures() const { return failures_; }
@@ -53,6 +63,11 @@ class FaultyFileStore final : public FileStore {
   std::vector<StoreFault> faults_;
   std::array<int, static_cast<std::size_t>(StoreCall::COUNT)> calls_{};
   int failures_ = 0;
+  int total_calls_ = 0;
+  int nth_call_ = 0;
+  StoreFault nth_fault_;
+  int nth_error_ = 0;
+  StoreCall failed_kind_ = StoreCall::COUNT;
 };
 
 }  // namespace velmo::testing

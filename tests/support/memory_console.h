@@ -22,6 +22,7 @@ class ScriptedKeys final : public KeySource {
   void push(KeyStroke key) { keys_.push_back(key); }
   void push_text(const char* text);
   std::size_t remaining() const { return keys_.size(); }
+  void clear() { keys_.clear(); }
 
   KeyStroke next_key() override;
   KeyStroke peek_key() override {
