@@ -2,7 +2,8 @@
 // (Shift-F9, Shift-F10), on an in-memory store. Nothing of the file may be
 // lost: every record that loads saves back with the same task bytes; a file
 // of whole records with their separators saves back byte for byte; and a
-// second GET and SAVE changes nothing.
+// second GET and SAVE changes nothing. SAVE asks before it replaces a file
+// of more than 100 records, and is told yes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +64,10 @@ struct Session {
     start_popup(popup);
   }
 
-  void press(KeyStroke key) {
+  // A command key, and the answer to the question it asks when it asks one.
+  void press(KeyStroke key, bool answer_yes = false) {
     keys.script.push_back(key);
+    if (answer_yes) keys.script.push_back(KeyStroke{'y', 0x15});
     handle_next_key(popup);
     require(keys.script.empty() && keys.unexpected == 0 && !popup.ended);
   }
@@ -73,7 +76,8 @@ struct Session {
   std::string round(std::string_view file) {
     store.files[LIST_NAME] = std::string(file);
     press(SHIFT_F9);
-    press(SHIFT_F10);
+    // A file of more than 100 records is replaced only when the user says so.
+    press(SHIFT_F10, state->list_file_partly_read);
     const auto saved = store.files.find(LIST_NAME);
     require(saved != store.files.end());
     return saved->second;

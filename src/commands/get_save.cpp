@@ -221,7 +221,10 @@ static_assert(small_resident || FILE_BUFFER_SIZE >= LIST_BYTES_MAX);
 void build_replace_question(Popup& p, const char* question) {
   char* line = p.v.line_buffer;
   const char* path = text_buffer(p);
-  copy_within(line, sizeof p.v.line_buffer, path + base_name_offset(path));
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+  copy_within(line, sizeof p.v.line_buffer, name);
   if (!append_within(line, sizeof p.v.line_buffer, question)) copy_within(line, sizeof p.v.line_buffer, question + 1);
 }
 
