@@ -1,4 +1,4 @@
-// The list as a list file holds it: what SAVE writes, what the rescue writes,
+// The list as a list file holds it: what SAVE writes,
 // and what tells whether the list in memory is still the one on file.
 #pragma once
 

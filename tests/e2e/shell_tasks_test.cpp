@@ -1,5 +1,5 @@
-// velmo --add and --list from the shell inside velmo: the task reaches the
-// pop-up, the listing and the saved file; every refusal leaves the list as it was.
+// velmo --add and --list from the shell, inside velmo or not: the task reaches
+// the pop-up, the listing and the saved file; every refusal leaves the list as it was.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,25 +126,38 @@ TEST_F(ShellTasks, RefusalsSayWhyAndChangeNothing) {
   EXPECT_EQ(full.find("one too many"), std::string::npos);
 }
 
-// The copy serves only its own terminal, as its installed check does: a
-// VELMO_KIT carried elsewhere reaches no list.
-TEST_F(ShellTasks, AnotherTerminalReachesNoList) {
-  const std::string before = listing();
+// The list is the user's, not the terminal's: a script or another terminal,
+// with or without a VELMO_KIT, reaches it through the copy's socket in the
+// runtime directory; with no copy running, nothing does.
+TEST_F(ShellTasks, AScriptOutsideVelmoReachesTheList) {
+  auto outside = [&](std::vector<std::string> words, bool with_chain) {
+    std::vector<std::string> argv{VELMO_BINARY};
+    argv.insert(argv.end(), words.begin(), words.end());
+    PtyOptions options = session.program_options(argv);
+    if (with_chain) options.environment.emplace_back("VELMO_KIT", kit_socket(session));
+    return run_with_pipes(options);
+  };
   for (const bool with_chain : {false, true}) {
     SCOPED_TRACE(with_chain);
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"--list"}, std::vector<std::string>{"--add", "stray"}}) {
-      std::vector<std::string> argv{VELMO_BINARY};
-      argv.insert(argv.end(), words.begin(), words.end());
-      PtyOptions options = session.program_options(argv);
-      if (with_chain) options.environment.emplace_back("VELMO_KIT", kit_socket(session));
-      PipedResult result = run_with_pipes(options);
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, "velmo: no velmo is resident in this terminal\n");
-    }
+    PipedResult added = outside({"--add", with_chain ? "From cron" : "From a script"}, with_chain);
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.err, "");
   }
-  EXPECT_EQ(listing(), before);
+  PipedResult listed_outside = outside({"--list"}, false);
+  EXPECT_EQ(listed_outside.status, 0) << listed_outside.err;
+  EXPECT_EQ(listed_outside.out, listing());
+  EXPECT_NE(listed_outside.out.find("From a script"), std::string::npos) << listed_outside.out;
+  EXPECT_NE(listed_outside.out.find("From cron"), std::string::npos) << listed_outside.out;
+  PipedResult other_hotkey = outside({"I=16", "--list"}, false);
+  EXPECT_EQ(other_hotkey.status, 1);
+  EXPECT_EQ(other_hotkey.err, "velmo: no velmo with this hotkey is running\n");
+
+  h->send("exit\r");
+  ASSERT_TRUE(h->wait_exit().has_value());
+  PipedResult none = outside({"--add", "Too late"}, false);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "velmo: no velmo with this hotkey is running\n");
 }
 
 // The line that the README and the manual page give for ~/.bashrc: velmo in

@@ -1,6 +1,7 @@
-// Every way velmo ends: a signal, COMMAND's exit, the terminal going away. The
-// outer terminal gets its settings back, and a list with unsaved changes is
-// rescued byte for byte as SAVE writes it.
+// Every way velmo ends: a signal, COMMAND's exit, the terminal going away, a
+// SIGKILL. The outer terminal gets its settings back wherever velmo can still
+// act, and a list with unsaved changes comes back at the next start whatever
+// the ending.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,19 +25,15 @@ std::string message_text(const PtyHarness& h) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// The list is up, whatever its status line says.
+bool list_up(const PtyHarness& h) {
+  return h.row_text(1, 0, 20) == "║" + std::string(LIST_TITLE) && h.row_text(24, 0, 1) == "╚" &&
+         h.row_text(24, 79, 1) == "╝";
+}
+
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
-std::vector<std::string> files_in(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(directory.c_str())) {
-    while (dirent* entry = ::readdir(d))
-      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-    ::closedir(d);
-  }
-  return names;
 }
 
 // A process's parent and its command name, from /proc; no parent when it is gone.
@@ -89,7 +86,7 @@ struct Resident {
   }
   void pop_up() {
     h->send(ALT_T);
-    ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();
+    ASSERT_TRUE(h->wait_for(list_up)) << h->screen_dump();
   }
   void change_the_list() {
     ASSERT_NO_FATAL_FAILURE(pop_up());
@@ -103,20 +100,8 @@ struct Resident {
     h->send("n");
     ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
   }
-  std::string rescue_dir() const { return session.state_dir() + "/velmo"; }
+  std::string kept_dir() const { return session.state_dir() + "/velmo"; }
 };
-
-// What SAVE writes for the changed list, from a session of its own.
-std::string saved_changed_list() {
-  Resident saver;
-  saver.start();
-  saver.change_the_list();
-  saver.h->send(SHIFT_F10);
-  const std::string path = saver.session.dir() / "THINGS.2DO";
-  EXPECT_TRUE(saver.h->wait_for([&](const PtyHarness&) { return read_file_bytes(path).size() == 146; }))
-      << saver.h->screen_dump();
-  return read_file_bytes(path);
-}
 
 // ------------------------------------------------------- the terminal's settings
 
@@ -153,7 +138,6 @@ TEST_P(EndingSignal, PutsTheOuterTerminalBackAndEndsAsTheSignalWould) {
   EXPECT_FALSE(r.h->modes().alternate_screen) << r.h->screen_dump();
   EXPECT_TRUE(r.h->cursor().visible);
   EXPECT_FALSE(r.h->screen_contains("Things To Do")) << r.h->screen_dump();
-  EXPECT_TRUE(files_in(r.rescue_dir()).empty()) << "nothing was changed, nothing to rescue";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,67 +228,83 @@ TEST(Termination, ASignalUnderAFullScreenCommandTurnsItsModesOff) {
   EXPECT_TRUE(r.h->cursor().visible);
 }
 
-// ------------------------------------------------------------------- rescue
+// ------------------------------------------------------------ the kept list
 
-enum class Ending { Term, HangUpSignal, CommandExit, TerminalCloses };
+enum class Ending { Term, HangUpSignal, CommandExit, TerminalCloses, Kill, Segv };
 
-struct RescueCase {
+struct KeptCase {
   const char* name;
   Ending ending;
-  bool popup_open;  // else the changes were kept by answering N
+  bool popup_open;  // a pop-up is open, unchanged, at the ending
 };
 
-struct Rescue : ::testing::TestWithParam<RescueCase> {};
+// A second start in the same surroundings, after the first has ended: what it
+// says, and the list of its first pop-up.
+struct Restart {
+  std::unique_ptr<PtyHarness> h;
+  explicit Restart(Resident& r) : h(r.session.start(bash_command())) {}
+};
 
-TEST_P(Rescue, WritesTheUnsavedListAsSaveWould) {
-  const RescueCase c = GetParam();
-  const std::string expected = saved_changed_list();
-  ASSERT_EQ(expected.size(), 146u);
+struct KeptThroughEndings : ::testing::TestWithParam<KeptCase> {};
 
+// The changes were kept by answering N; then velmo ends one way or another,
+// and the next start, with no other velmo running, has them back.
+TEST_P(KeptThroughEndings, TheNextStartBringsTheUnsavedListBack) {
+  const KeptCase c = GetParam();
   Resident r;
   ASSERT_NO_FATAL_FAILURE(r.start());
   ASSERT_NO_FATAL_FAILURE(r.change_the_list());
-  if (!c.popup_open) {
-    ASSERT_NO_FATAL_FAILURE(r.leave_without_saving());
+  ASSERT_NO_FATAL_FAILURE(r.leave_without_saving());
+  if (c.popup_open) {
+    ASSERT_NO_FATAL_FAILURE(r.pop_up());
   }
   switch (c.ending) {
     case Ending::Term: ::kill(r.h->pid(), SIGTERM); break;
     case Ending::HangUpSignal: ::kill(r.h->pid(), SIGHUP); break;
     case Ending::CommandExit: r.h->send("exit\r"); break;
     case Ending::TerminalCloses: r.h->hang_up(); break;
+    case Ending::Kill: ::kill(r.h->pid(), SIGKILL); break;
+    case Ending::Segv: ::kill(r.h->pid(), SIGSEGV); break;
   }
   ASSERT_TRUE(r.h->wait_exit().has_value()) << r.h->screen_dump();
-
-  const std::vector<std::string> names = files_in(r.rescue_dir());
-  ASSERT_EQ(names.size(), 1u) << "one rescued list in " << r.rescue_dir();
-  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(THINGS-\d{8}-\d{4}\.2DO)"))) << names[0];
-  const std::string path = r.rescue_dir() + "/" + names[0];
-  EXPECT_EQ(read_file_bytes(path), expected);
   struct stat info {};
-  ASSERT_EQ(::stat(r.rescue_dir().c_str(), &info), 0);
+  ASSERT_EQ(::stat(r.kept_dir().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 077, 0u) << "the rescued list is the user's alone";
-  if (c.ending != Ending::TerminalCloses) {
-    EXPECT_TRUE(r.h->wait_for_text("rescued to")) << r.h->screen_dump();
-    EXPECT_NE(r.h->raw_output().find("rescued to " + path + "\r\n"), std::string::npos)
-        << r.h->screen_dump();
-  }
+  ASSERT_EQ(::stat((r.kept_dir() + "/state-20").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "the kept list is the user's alone";
+
+  Restart again(r);
+  ASSERT_TRUE(again.h->wait_for_text("is back (THINGS.2DO)")) << again.h->screen_dump();
+  EXPECT_TRUE(std::regex_search(again.h->screen_dump(),
+                                std::regex(R"(the unsaved list last changed \d{1,2} \w{3} \d{4} \d\d:\d\d is back)")))
+      << again.h->screen_dump();
+  ASSERT_TRUE(wait_for_prompt(*again.h)) << again.h->screen_dump();
+  again.h->send(ALT_T);
+  ASSERT_TRUE(again.h->wait_for(list_up)) << again.h->screen_dump();
+  EXPECT_TRUE(again.h->wait_for_row(5, "Buy milk")) << again.h->screen_dump();
+  EXPECT_TRUE(again.h->wait_for([](const PtyHarness& p) { return message_text(p) == TWO_TASKS; }))
+      << again.h->screen_dump();
+  again.h->send(ESC);
+  EXPECT_TRUE(again.h->wait_for([](const PtyHarness& p) {
+    return message_text(p) == "Save changes? [Y/N]";
+  })) << "still unsaved\n" << again.h->screen_dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Endings, Rescue,
-    ::testing::Values(RescueCase{"TermAfterN", Ending::Term, false},
-                      RescueCase{"TermWithTheListOpen", Ending::Term, true},
-                      RescueCase{"HupAfterN", Ending::HangUpSignal, false},
-                      RescueCase{"HupWithTheListOpen", Ending::HangUpSignal, true},
-                      RescueCase{"CommandExitAfterN", Ending::CommandExit, false},
-                      RescueCase{"TerminalClosesWithTheListOpen", Ending::TerminalCloses, true}),
-    [](const ::testing::TestParamInfo<RescueCase>& info) { return std::string(info.param.name); });
+    Endings, KeptThroughEndings,
+    ::testing::Values(KeptCase{"Term", Ending::Term, false},
+                      KeptCase{"TermWithTheListOpen", Ending::Term, true},
+                      KeptCase{"HupWithTheListOpen", Ending::HangUpSignal, true},
+                      KeptCase{"CommandExit", Ending::CommandExit, false},
+                      KeptCase{"TerminalCloses", Ending::TerminalCloses, false},
+                      KeptCase{"KillWithTheListOpen", Ending::Kill, true},
+                      KeptCase{"Kill", Ending::Kill, false},
+                      KeptCase{"SegvWithTheListOpen", Ending::Segv, true}),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
-// Nothing to lose, nothing written: a list as it was set up, saved, or changed
-// and changed back.
-TEST(Rescue, NoFileWhenNothingIsUnsaved) {
+// Nothing unsaved, nothing brought back: a list as it was set up, saved, or
+// changed and changed back starts as designed the next time.
+TEST(KeptThroughEndings, NothingComesBackWhenNothingIsUnsaved) {
   struct Case {
     const char* name;
     std::string keys;  // typed into the list before Esc
@@ -331,10 +331,17 @@ TEST(Rescue, NoFileWhenNothingIsUnsaved) {
       r.h->send(ESC);
       ASSERT_TRUE(wait_for_prompt(*r.h)) << r.h->screen_dump();
     }
-    ::kill(r.h->pid(), SIGTERM);
+    ::kill(r.h->pid(), SIGKILL);
     ASSERT_TRUE(r.h->wait_exit().has_value());
-    EXPECT_TRUE(files_in(r.rescue_dir()).empty());
-    EXPECT_FALSE(r.h->screen_contains("rescue")) << r.h->screen_dump();
+
+    Restart again(r);
+    ASSERT_TRUE(wait_for_prompt(*again.h)) << again.h->screen_dump();
+    EXPECT_FALSE(again.h->screen_contains("is back")) << again.h->screen_dump();
+    again.h->send(ALT_T);
+    ASSERT_TRUE(again.h->wait_for([](const PtyHarness& p) { return list_shown(p); }));
+    EXPECT_TRUE(again.h->wait_for([](const PtyHarness& p) {
+      return message_text(p) == STATUS_TEXT;
+    })) << "the default list\n" << again.h->screen_dump();
   }
 }
 

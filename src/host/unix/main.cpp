@@ -1,12 +1,14 @@
 // velmo: start-up. Reads the switches, shows the banner, and either reports the
 // copy already resident or becomes resident around COMMAND; or, for --add and
-// --list, asks the copy of this terminal.
+// --list, asks a copy of the user's with the hotkey.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
+#include "host/unix/kept/shared_list.h"
 #include "host/unix/kit/kit_protocol.h"
 #include "host/unix/kit/runtime_dir.h"
 #include "host/unix/kit/shell_client.h"
@@ -30,10 +32,15 @@ int main(int argc, char** argv) {
   if (plan.action == StartupPlan::Action::AddTask || plan.action == StartupPlan::Action::ListTasks) {
     // Standard output is the list's alone (a pipe, often): messages go to stderr.
     std::fputs(plan.messages.c_str(), stderr);
-    const char* kit_chain = std::getenv(KIT_VARIABLE);
+    // Any of the user's copies with the hotkey holds the list: the terminal's
+    // own first, else one found in the private runtime directory.
+    KitPlaces places{std::getenv(KIT_VARIABLE), ""};
+    RuntimeDirectory directory =
+        prepare_runtime_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+    if (directory.error.empty()) places.runtime_directory = directory.path;
     return plan.action == StartupPlan::Action::AddTask
-               ? add_from_shell(hotkey, plan.task_text, kit_chain)
-               : list_from_shell(hotkey, kit_chain);
+               ? add_from_shell(hotkey, plan.task_text, places)
+               : list_from_shell(hotkey, places);
   }
   std::fputs(plan.messages.c_str(), stdout);
   std::fputs(banner_head().c_str(), stdout);
@@ -51,5 +58,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmo: %s\n", directory.error.c_str());
     return 1;
   }
-  return install_resident(*state, plan.command, directory.path);
+  // The list is the user's across terminals: this start joins it, brings it
+  // back, or begins it, and says which when it is not the plain start.
+  SharedList shared(*state, KeptPlace::from_environment());
+  std::fputs(shared.start(std::time(nullptr)).c_str(), stdout);
+  std::fflush(stdout);
+  return install_resident(*state, shared, plan.command, directory.path);
 }

@@ -132,14 +132,16 @@ void KitListener::send_reply(Connection& connection) {
 
 // Each request is one line whose first word names it; more requests join here.
 std::string KitListener::answer(std::string_view request, pid_t caller) const {
-  const bool name_query = kit_query_is_mine(request, hotkey_, name_);
-  const bool list_request = shell_ != nullptr && kit_list_is_mine(request, hotkey_, name_);
-  const std::optional<std::string_view> text =
-      shell_ != nullptr ? kit_add_text(request, hotkey_, name_) : std::nullopt;
-  if (!name_query && !list_request && !text) return std::string(KIT_ANSWER_OTHER);
-  if (!caller_check_ || !caller_check_(caller)) return std::string(KIT_ANSWER_OTHER);
-  if (name_query) return std::string(KIT_ANSWER_INSTALLED);
-  return list_request ? shell_->list_tasks() : shell_->add_task(*text);
+  if (kit_query_is_mine(request, hotkey_, name_))
+    return caller_check_ && caller_check_(caller) ? std::string(KIT_ANSWER_INSTALLED)
+                                                  : std::string(KIT_ANSWER_OTHER);
+  if (shell_ == nullptr) return std::string(KIT_ANSWER_OTHER);
+  // The list is the user's in every terminal: the peer check at accept is the door.
+  if (kit_list_is_mine(request, hotkey_, name_)) return shell_->list_tasks();
+  if (kit_hand_over_is_mine(request, hotkey_, name_)) return shell_->hand_over_list();
+  if (std::optional<std::string_view> text = kit_add_text(request, hotkey_, name_))
+    return shell_->add_task(*text);
+  return std::string(KIT_ANSWER_OTHER);
 }
 
 }  // namespace velmo

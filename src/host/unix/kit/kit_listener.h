@@ -38,6 +38,8 @@ class KitShellRequests {
   virtual ~KitShellRequests() = default;
   virtual std::string add_task(std::string_view utf8_text) = 0;
   virtual std::string list_tasks() = 0;
+  // A hotkey elsewhere wants the list that this copy's pop-up holds.
+  virtual std::string hand_over_list() = 0;
 };
 
 // The listener's share of a poll set: one slot per connection.
@@ -67,8 +69,9 @@ class KitListener {
   // listening socket, and drops connections past their deadline. Never blocks.
   void serve(short listen_revents, KitPollSlots slots);
 
-  // The answer to one request line (its newline included) from `caller`. Only a
-  // caller on this copy's terminal is served; everyone else hears OTHER.
+  // The answer to one request line (its newline included) from `caller`. The
+  // name query is answered only for a caller on this copy's terminal; the
+  // list's requests for any process of the user (the only ones accepted).
   std::string answer(std::string_view request, pid_t caller) const;
 
  private:

@@ -1,5 +1,7 @@
 #include "host/unix/kit/kit_protocol.h"
 
+#include <dirent.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/un.h>
@@ -198,6 +200,28 @@ bool kit_list_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
   return request == kit_list_request(hotkey_scan_code, program_name);
 }
 
+std::string kit_hand_over_request(std::uint8_t hotkey_scan_code, std::string_view program_name) {
+  return kit_address("HANDOVER", hotkey_scan_code, program_name) + "\n";
+}
+
+bool kit_hand_over_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
+                           std::string_view program_name) {
+  return request == kit_hand_over_request(hotkey_scan_code, program_name);
+}
+
+std::vector<std::string> kit_sockets_in(const std::string& runtime_directory) {
+  std::vector<std::string> sockets;
+  DIR* listing = runtime_directory.empty() ? nullptr : ::opendir(runtime_directory.c_str());
+  if (listing == nullptr) return sockets;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with("kit-") && name.ends_with(".sock"))
+      sockets.push_back(runtime_directory + "/" + std::string(name));
+  }
+  ::closedir(listing);
+  return sockets;
+}
+
 namespace {
 
 struct RefusalWord {
@@ -209,6 +233,7 @@ constexpr RefusalWord REFUSAL_WORDS[] = {
     {KitRefusal::LIST_FULL, "FULL"},          {KitRefusal::POPUP_OPEN, "OPEN"},
     {KitRefusal::CONTROL_IN_TEXT, "CONTROL"}, {KitRefusal::NO_GLYPH, "GLYPH"},
     {KitRefusal::EMPTY_TEXT, "EMPTY"},        {KitRefusal::NOT_LOADED, "UNLOADED"},
+    {KitRefusal::BUSY, "BUSY"},               {KitRefusal::NOT_HOLDING, "UNHELD"},
 };
 
 constexpr std::string_view REFUSED = "REFUSED ";

@@ -7,7 +7,8 @@
 // One request line goes in, one answer comes out (one line, or for the list a
 // line that counts the lines after it), and the connection ends. Besides the
 // name query, the shell's velmo --add and --list send requests addressed the
-// same way (name and hotkey), which only the copy of the caller's terminal serves.
+// same way (name and hotkey), which any copy with that hotkey serves to any
+// process of the same user, as does the hand-over of the list between terminals.
 #pragma once
 
 #include <sys/socket.h>
@@ -68,8 +69,28 @@ std::optional<std::string_view> kit_add_text(std::string_view request,
 bool kit_list_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
                       std::string_view program_name);
 
+// A hotkey in another terminal asks the copy whose pop-up holds the list to
+// close it and let it go; CLOSING says it will, at once.
+std::string kit_hand_over_request(std::uint8_t hotkey_scan_code, std::string_view program_name);
+bool kit_hand_over_is_mine(std::string_view request, std::uint8_t hotkey_scan_code,
+                           std::string_view program_name);
+inline constexpr std::string_view KIT_ANSWER_CLOSING = "CLOSING\n";
+
+// Every socket in the runtime directory that may be a copy's (kit-*.sock), for
+// the shell's requests from outside any velmo terminal.
+std::vector<std::string> kit_sockets_in(const std::string& runtime_directory);
+
 // Why a copy did not do what the shell asked; each travels as "REFUSED WORD\n".
-enum class KitRefusal { LIST_FULL, POPUP_OPEN, CONTROL_IN_TEXT, NO_GLYPH, EMPTY_TEXT, NOT_LOADED };
+enum class KitRefusal {
+  LIST_FULL,
+  POPUP_OPEN,
+  CONTROL_IN_TEXT,
+  NO_GLYPH,
+  EMPTY_TEXT,
+  NOT_LOADED,
+  BUSY,        // the pop-up holding the list is inside a step that cannot be left
+  NOT_HOLDING  // asked for the list, the copy has no pop-up open
+};
 inline constexpr std::string_view KIT_ANSWER_ADDED = "ADDED\n";
 std::string kit_refusal_answer(KitRefusal why);
 std::optional<KitRefusal> kit_refusal_of(std::string_view answer);

@@ -1,16 +1,26 @@
-// velmo --add and --list: the shell's way to the list of the resident copy of
-// its own terminal, which does the work. Each prints at most one line on
-// standard error and answers the exit status: 0 done, 1 refused or no copy here.
+// velmo --add and --list: the shell's way to the user's list, through a
+// resident copy with the hotkey, which does the work: the copy of its own
+// terminal first, else any copy with a socket in the runtime directory. Each
+// prints at most one line on standard error and answers the exit status: 0
+// done, 1 refused or no copy running.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velmo {
 
+// Where the copies are: the terminal's chain (VELMO_KIT, may be null) and the
+// runtime directory ("" when there is none fit to use).
+struct KitPlaces {
+  const char* kit_chain = nullptr;
+  std::string runtime_directory;
+};
+
 int add_from_shell(std::uint8_t hotkey_scan_code, std::string_view utf8_text,
-                   const char* kit_chain);
+                   const KitPlaces& places);
 // The tasks go to standard output, one line each, as UTF-8.
-int list_from_shell(std::uint8_t hotkey_scan_code, const char* kit_chain);
+int list_from_shell(std::uint8_t hotkey_scan_code, const KitPlaces& places);
 
 }  // namespace velmo

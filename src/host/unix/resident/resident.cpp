@@ -34,7 +34,8 @@ struct ResidencyEnd {
   int signal = 0;
 };
 
-ResidencyEnd run_resident(VelmoState& state, const std::vector<std::string>& command,
+ResidencyEnd run_resident(VelmoState& state, SharedList& shared,
+                          const std::vector<std::string>& command,
                           const std::string& runtime_directory) {
   std::string socket_path = runtime_directory + "/kit-" + std::to_string(::getpid()) + ".sock";
   KitListener listener(socket_path, state.settings.hotkey_scan_code, PROGRAM_NAME);
@@ -58,29 +59,29 @@ ResidencyEnd run_resident(VelmoState& state, const std::vector<std::string>& com
                                                   runtime_directory));
   RawModeGuard raw(STDIN_FILENO);
   if (raw.active()) remember_terminal_for_crash(STDIN_FILENO, STDOUT_FILENO, raw.original());
-  ResidentHost host(state, std::move(session.master), session.child, listener,
-                    settings.c_cc[VERASE], terminal, wait_mask);
+  ResidentHost host(state, shared, runtime_directory, std::move(session.master), session.child,
+                    listener, settings.c_cc[VERASE], terminal, wait_mask);
   // The shell's additions and listings are served between the host's own
   // steps, on this thread, so they never meet a pop-up half way.
   SystemClock clock;
-  ListRequests shell_requests(state, clock, [&host] { return host.popup_open(); });
+  ListRequests shell_requests(
+      state, clock, shared.kept() ? &shared : nullptr, [&host] { return host.popup_open(); },
+      [&host] { return host.request_hand_over(); });
   listener.serve_shell_with(&shell_requests);
   ResidencyEnd end{host.run(), host.ending_signal()};
   listener.serve_shell_with(nullptr);
   raw.restore();
   forget_terminal_for_crash();
-  // Where the rescued list went belongs on the terminal the user is back at.
-  std::string said = rescue_message(host.rescue_report());
-  if (!said.empty() && !host.terminal_closed()) std::fputs(said.c_str(), stderr);
   return end;
 }
 
 }  // namespace
 
-int install_resident(VelmoState& state, const std::vector<std::string>& command,
+int install_resident(VelmoState& state, SharedList& shared,
+                     const std::vector<std::string>& command,
                      const std::string& runtime_directory) {
   install_crash_handlers();
-  ResidencyEnd end = run_resident(state, command, runtime_directory);
+  ResidencyEnd end = run_resident(state, shared, command, runtime_directory);
   if (end.signal != 0) end_by_signal(end.signal);
   return end.exit_status;
 }

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "editor/velmo_state.h"
+#include "host/unix/kept/shared_list.h"
 #include "host/unix/kit/kit_protocol.h"
 #include "resident/program_name.h"
 
 namespace velmo {
 
 // Becomes resident around COMMAND and returns COMMAND's exit status when it ends,
-// or 1 with a message on stderr when it cannot start.
-int install_resident(VelmoState& state, const std::vector<std::string>& command,
+// or 1 with a message on stderr when it cannot start. The list is shared's.
+int install_resident(VelmoState& state, SharedList& shared,
+                     const std::vector<std::string>& command,
                      const std::string& runtime_directory);
 
 }  // namespace velmo

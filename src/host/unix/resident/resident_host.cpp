@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
 
 #include "commands/commands.h"
+#include "console/drawing.h"
 #include "host/unix/host_printer.h"
 #include "host/unix/relay/terminal_reset.h"
 #include "host/unix/resident/crash_restore.h"
@@ -31,10 +33,12 @@ const int TERMINAL_OUT = STDOUT_FILENO;
 
 }  // namespace
 
-ResidentHost::ResidentHost(VelmoState& state, UniqueFd master, pid_t child,
-                           KitListener& listener, std::uint8_t erase_character,
-                           TerminalSize size, sigset_t wait_mask)
+ResidentHost::ResidentHost(VelmoState& state, SharedList& shared, std::string runtime_directory,
+                           UniqueFd master, pid_t child, KitListener& listener,
+                           std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask)
     : state_(state),
+      shared_(shared),
+      runtime_directory_(std::move(runtime_directory)),
       wait_mask_(wait_mask),
       listener_(listener),
       input_(erase_character),
@@ -76,10 +80,9 @@ int ResidentHost::run() {
   return relay_.exit_status();
 }
 
-// The rescue comes first: whatever happens to velmo after it, the list is on
-// disk. The relay threads stop before the master closes under them.
+// The list is on disk already, as every pop-up left it. The relay threads stop
+// before the master closes under them.
 void ResidentHost::end_residency() {
-  rescue_ = rescue_unsaved_list(state_, RescuePlace::from_environment());
   relay_.stop();
   // The relay threads are gone: the screen and the terminal are this thread's alone.
   std::string reset = outer_terminal_reset(relay_.screen().modes(), !relay_.command_ended());
@@ -89,6 +92,10 @@ void ResidentHost::end_residency() {
 
 // Keys, keys to hand on, queries, signals, and the relay threads' news.
 void ResidentHost::pump(int timeout_ms) {
+  if (hand_over_due_) {
+    hand_over_due_ = false;
+    throw HandOverDue{};  // out of the key loop's read, to the pop-up's leave path
+  }
   pollfd fds[4 + KIT_MAX_CONNECTIONS];
   fds[0] = {TERMINAL_IN, static_cast<short>(terminal_closed() ? 0 : POLLIN), 0};
   fds[1] = {relay_.keys_fd(), POLLOUT, 0};
@@ -143,22 +150,36 @@ void ResidentHost::relay_input() {
 // ---------------------------------------------------------------- the pop-up
 
 void ResidentHost::open_popup() {
+  const ListFetch fetch = fetch_list(shared_, runtime_directory_, state_.settings.hotkey_scan_code);
+  if (fetch != ListFetch::TAKEN) {
+    show_list_elsewhere(fetch);
+    return;
+  }
+  shared_.store().name_holder(::getpid());
   settle_terminal(true);
   note_popup_shown(true);
   input_.popup_started();
   SystemClock clock;
-  Popup popup{state_, popup_terminal_.screen(), popup_terminal_, clock, *this, command_hooks()};
+  HandOverKeys keys(popup_terminal_);
+  Popup popup{state_, popup_terminal_.screen(), keys, clock, *this, keys.hooks()};
   popup.files = &files_;
   popup.printer = printer_.get();
   popup_ = &popup;
+  popup_keys_ = &keys;
+  list_taken_ = true;
   try {
-    run_popup(popup);
+    keys.run(popup);
   } catch (const TerminalGone&) {
     // Ended by a signal or a hang-up: put the terminal back where it still listens.
     popup_terminal_.restore_interrupted();
   }
   popup_terminal_.end_kept_output();
   popup_ = nullptr;
+  popup_keys_ = nullptr;
+  hand_over_due_ = false;
+  // A pop-up cut off half way leaves the list as it was when it opened.
+  if (list_taken_) shared_.let_go();
+  list_taken_ = false;
   note_popup_shown(false);
   input_.popup_ended();
   if (pass_key_pending_) {
@@ -167,9 +188,48 @@ void ResidentHost::open_popup() {
   }
 }
 
+bool ResidentHost::request_hand_over() {
+  if (popup_keys_ == nullptr || !popup_keys_->at_top()) return false;
+  hand_over_due_ = true;
+  return true;
+}
+
+// The list stays where it is open; one line here says so until a key or a
+// few seconds have passed, and the program's screen comes back.
+void ResidentHost::show_list_elsewhere(ListFetch why) {
+  constexpr int NOTICE_MS = 4000;
+  settle_terminal(true);
+  note_popup_shown(true);
+  input_.popup_started();
+  Screen& screen = popup_terminal_.screen();
+  const std::uint8_t normal = state_.settings.normal_attribute;
+  try {
+    popup_terminal_.save_interrupted();
+    for (int row = 0; row < 25; ++row) fill_cells(screen, ' ', row, 0, 80, normal);
+    put_text(screen,
+             why == ListFetch::BUSY
+                 ? "The list is open in another terminal, in a step that must end there first."
+                 : "The list is open in another terminal, which does not let it go.",
+             12, 2, normal);
+    hide_cursor(screen);
+    if (popup_terminal_.peek_key_within(NOTICE_MS).scan != 0) popup_terminal_.next_key();
+  } catch (const TerminalGone&) {
+  }
+  popup_terminal_.restore_interrupted();
+  popup_terminal_.end_kept_output();
+  note_popup_shown(false);
+  input_.popup_ended();
+}
+
 void ResidentHost::save_interrupted() { popup_terminal_.save_interrupted(); }
 
-void ResidentHost::resume_interrupted() { popup_terminal_.restore_interrupted(); }
+// The list is on disk before the program's screen is back: whatever ends
+// velmo once the user sees the program again, the pop-up's work is kept.
+void ResidentHost::resume_interrupted() {
+  if (list_taken_) shared_.put_back(std::time(nullptr));
+  list_taken_ = false;
+  popup_terminal_.restore_interrupted();
+}
 
 void ResidentHost::resume_with_hotkey() {
   pass_key_pending_ = true;

@@ -11,10 +11,12 @@
 
 #include "editor/popup.h"
 #include "host/unix/files/host_file_store.h"
+#include "host/unix/kept/list_fetch.h"
+#include "host/unix/kept/popup_hand_over.h"
+#include "host/unix/kept/shared_list.h"
 #include "host/unix/kit/kit_listener.h"
 #include "host/unix/resident/command_relay.h"
 #include "host/unix/resident/popup_terminal.h"
-#include "host/unix/resident/rescue.h"
 #include "host/unix/resident/terminal_input.h"
 #include "host/unix/terminal/renderer.h"
 #include "host/unix/unique_fd.h"
@@ -25,18 +27,22 @@ namespace velmo {
 
 class ResidentHost final : public Kernel, private EventPump {
  public:
-  ResidentHost(VelmoState& state, UniqueFd master, pid_t child, KitListener& listener,
+  // The list is shared's; runtime_directory holds the other copies' sockets.
+  ResidentHost(VelmoState& state, SharedList& shared, std::string runtime_directory,
+               UniqueFd master, pid_t child, KitListener& listener,
                std::uint8_t erase_character, TerminalSize size, sigset_t wait_mask);
 
   // Relays until COMMAND has ended, the outer terminal has gone or a signal
-  // ends velmo; then rescues unsaved changes, gives the terminal its modes
-  // back and hangs COMMAND up. Returns COMMAND's exit status.
+  // ends velmo; then gives the terminal its modes back and hangs COMMAND up.
+  // Returns COMMAND's exit status.
   int run();
   // The signal that ended velmo, 0 for none.
   int ending_signal() const { return end_signal_; }
   bool terminal_closed() const { return input_closed_ || relay_.terminal_closed(); }
-  const RescueReport& rescue_report() const { return rescue_; }
   bool popup_open() const { return popup_ != nullptr; }
+  // A hotkey in another terminal wants the list: true when this copy's pop-up
+  // will close for it at once (it waits in the list for a key).
+  bool request_hand_over();
 
   // Kernel
   void save_interrupted() override;
@@ -53,14 +59,16 @@ class ResidentHost final : public Kernel, private EventPump {
   void relay_input();
   void settle_terminal(bool now);
   void open_popup();
+  void show_list_elsewhere(ListFetch why);
   void end_residency();
 
   VelmoState& state_;
+  SharedList& shared_;
+  std::string runtime_directory_;
   sigset_t wait_mask_;
   KitListener& listener_;
   bool input_closed_ = false;
   int end_signal_ = 0;
-  RescueReport rescue_;
 
   TerminalInput input_;
   CommandRelay relay_;
@@ -69,6 +77,9 @@ class ResidentHost final : public Kernel, private EventPump {
   HostFileStore files_;
   std::unique_ptr<PrinterSink> printer_;
   Popup* popup_ = nullptr;  // the pop-up running, if any
+  HandOverKeys* popup_keys_ = nullptr;  // its keys
+  bool hand_over_due_ = false;          // it has agreed to let the list go
+  bool list_taken_ = false;             // it holds the list, not yet put back
   bool pass_key_pending_ = false;
 };
 

@@ -2,8 +2,8 @@
 // wait (ppoll with these signals unblocked) returns so that the loop acts on them.
 //
 // Every signal whose default action would end velmo is taken this way (or
-// ignored), so that velmo always ends through its own way out: the list
-// rescued, COMMAND hung up, the outer terminal put back. Then it ends as the
+// ignored), so that velmo always ends through its own way out: COMMAND hung
+// up, the outer terminal put back. Then it ends as the
 // signal would have ended it (end_by_signal).
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "editor/task_table.h"
 #include "host/unix/kit/kit_protocol.h"
 #include "support/memory_console.h"
+#include "support/temp_dir.h"
 
 namespace velmo {
 namespace {
@@ -65,7 +66,8 @@ TEST(ShellAnswerLines, TheListIsTakenOnlyWhole) {
     EXPECT_EQ(kit_tasks_of(c.answer), c.lines);
   }
   for (KitRefusal why : {KitRefusal::LIST_FULL, KitRefusal::POPUP_OPEN, KitRefusal::CONTROL_IN_TEXT,
-                         KitRefusal::NO_GLYPH, KitRefusal::EMPTY_TEXT, KitRefusal::NOT_LOADED})
+                         KitRefusal::NO_GLYPH, KitRefusal::EMPTY_TEXT, KitRefusal::NOT_LOADED,
+                         KitRefusal::BUSY, KitRefusal::NOT_HOLDING})
     EXPECT_EQ(kit_refusal_of(kit_refusal_answer(why)), why);
   EXPECT_EQ(kit_refusal_of(KIT_ANSWER_ADDED), std::nullopt);
 }
@@ -75,7 +77,7 @@ struct ResidentList {
   std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
   testing::FixedClock clock;
   bool popup_open = false;
-  ListRequests requests{*v, clock, [this] { return popup_open; }};
+  ListRequests requests{*v, clock, nullptr, [this] { return popup_open; }};
 };
 
 TEST(ListRequests, AnOpenPopupOrABadTextChangesNothing) {
@@ -118,15 +120,59 @@ TEST(ListRequests, TheListComesAsUtf8InItsColumns) {
   EXPECT_EQ(list.requests.list_tasks(), kit_refusal_answer(KitRefusal::NOT_LOADED));
 }
 
+// Two copies of the user's, one state directory: each request takes the list
+// from disk and puts it back, so what one adds the other lists.
+struct SharingCopy {
+  std::unique_ptr<VelmoState> v = std::make_unique<VelmoState>();
+  testing::FixedClock clock;
+  SharedList shared;
+  bool will_hand_over = false;
+  ListRequests requests{*v, clock, &shared, [] { return false; },
+                        [this] { return will_hand_over; }};
+  explicit SharingCopy(const KeptPlace& place) : shared(*v, place) {}
+};
+
+TEST(ListRequests, CopiesShareTheListThroughTheKeptState) {
+  testing::TempDir dir;
+  const std::string state_home = dir / "state";
+  const KeptPlace place{state_home.c_str(), nullptr, ::getuid()};
+  auto a = std::make_unique<SharingCopy>(place);
+  auto b = std::make_unique<SharingCopy>(place);
+  EXPECT_EQ(a->shared.start(1000), "");
+  EXPECT_NE(b->shared.start(1000).find("shares the list"), std::string::npos);
+  EXPECT_EQ(a->requests.add_task("Buy milk"), KIT_ANSWER_ADDED);
+  EXPECT_EQ(b->requests.add_task("Buy bread"), KIT_ANSWER_ADDED);
+  std::optional<std::vector<std::string>> lines = kit_tasks_of(a->requests.list_tasks());
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 3u);
+  EXPECT_NE((*lines)[0].find("Buy milk"), std::string::npos);
+  EXPECT_NE((*lines)[1].find("Buy bread"), std::string::npos);
+
+  // A pop-up in one copy holds the list: the other's requests leave it alone.
+  ASSERT_TRUE(a->shared.take());
+  EXPECT_EQ(b->requests.add_task("Buy eggs"), kit_refusal_answer(KitRefusal::POPUP_OPEN));
+  EXPECT_EQ(b->requests.list_tasks(), kit_refusal_answer(KitRefusal::POPUP_OPEN));
+  a->shared.put_back(2000);
+  EXPECT_EQ(b->requests.add_task("Buy eggs"), KIT_ANSWER_ADDED);
+  EXPECT_EQ(a->requests.list_tasks().substr(0, 8), "TASKS 4\n");
+
+  EXPECT_EQ(a->requests.hand_over_list(), kit_refusal_answer(KitRefusal::NOT_HOLDING));
+  a->will_hand_over = true;
+  EXPECT_EQ(a->requests.hand_over_list(), KIT_ANSWER_CLOSING);
+}
+
 // Requests that the listener does not route to the list must never reach it.
 class CountingRequests final : public KitShellRequests {
  public:
   int calls = 0;
   std::string add_task(std::string_view) override { return ++calls, std::string(KIT_ANSWER_ADDED); }
   std::string list_tasks() override { return ++calls, kit_tasks_answer({}); }
+  std::string hand_over_list() override { return ++calls, std::string(KIT_ANSWER_CLOSING); }
 };
 
-TEST(KitListenerShell, OnlyTheCallerOnThisTerminalReachesTheList) {
+// The installed check belongs to the terminal; the list to every terminal of
+// the user (the listener accepts no other user's connection at all).
+TEST(KitListenerShell, TheListIsServedToAnyCallerTheNameQueryOnlyOnThisTerminal) {
   char pattern[] = "/tmp/velmo-shell-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
@@ -137,13 +183,17 @@ TEST(KitListenerShell, OnlyTheCallerOnThisTerminalReachesTheList) {
   EXPECT_EQ(listener.answer(kit_list_request(0x14, "ZefVELMO"), 1), KIT_ANSWER_OTHER)
       << "no requests served yet";
   listener.serve_shell_with(&requests);
-  EXPECT_EQ(listener.answer(kit_add_request(0x14, "ZefVELMO", "x"), 1), KIT_ANSWER_OTHER);
-  on_terminal = true;
+  EXPECT_EQ(listener.answer(kit_name_query(0x14, "ZefVELMO"), 1), KIT_ANSWER_OTHER);
   EXPECT_EQ(listener.answer(kit_add_request(59, "ZefVELMO", "x"), 1), KIT_ANSWER_OTHER);
+  EXPECT_EQ(listener.answer(kit_hand_over_request(59, "ZefVELMO"), 1), KIT_ANSWER_OTHER);
+  EXPECT_EQ(listener.answer(kit_list_request(0x14, "OtherPRG"), 1), KIT_ANSWER_OTHER);
   EXPECT_EQ(requests.calls, 0);
   EXPECT_EQ(listener.answer(kit_add_request(0x14, "ZefVELMO", "x"), 1), KIT_ANSWER_ADDED);
   EXPECT_EQ(listener.answer(kit_list_request(0x14, "ZefVELMO"), 1), "TASKS 0\n");
-  EXPECT_EQ(requests.calls, 2);
+  EXPECT_EQ(listener.answer(kit_hand_over_request(0x14, "ZefVELMO"), 1), KIT_ANSWER_CLOSING);
+  EXPECT_EQ(requests.calls, 3);
+  on_terminal = true;
+  EXPECT_EQ(listener.answer(kit_name_query(0x14, "ZefVELMO"), 1), KIT_ANSWER_INSTALLED);
   std::filesystem::remove_all(dir);
 }
 

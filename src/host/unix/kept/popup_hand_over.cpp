@@ -1,0 +1,55 @@
+#include "host/unix/kept/popup_hand_over.h"
+
+#include "commands/commands.h"
+#include "editor/key_loop.h"
+#include "editor/leaving.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr std::uint8_t ESCAPE = 0x1B;
+
+}  // namespace
+
+HandOverKeys::HandOverKeys(KeySource& keys) : keys_(keys), hooks_(command_hooks()) {
+  hooks_.key_handler = &HandOverKeys::watched_handler;
+}
+
+KeyStroke HandOverKeys::next_key() {
+  KeyStroke key = keys_.next_key();
+  at_top_ = false;
+  return key;
+}
+
+// The pop-up's keys are this object whenever its hooks are these.
+KeyHandler HandOverKeys::watched_handler(const Popup& p, bool has_ascii, std::uint8_t code) {
+  auto& self = static_cast<HandOverKeys&>(p.keys);
+  self.handler_ = command_hooks().key_handler(p, has_ascii, code);
+  return &HandOverKeys::run_watched;
+}
+
+void HandOverKeys::run_watched(Popup& p) {
+  auto& self = static_cast<HandOverKeys&>(p.keys);
+  const KeyHandler handler = self.handler_;
+  handler(p);
+  // What follows in the loop is the refresh, which reads no key.
+  self.at_top_ = !p.ended;
+}
+
+void HandOverKeys::run(Popup& p) {
+  start_popup(p);
+  at_top_ = !p.ended;
+  try {
+    run_key_loop(p);
+  } catch (const HandOverDue&) {
+    at_top_ = false;
+    // Marking or prioritizing ends as Esc ends it; then the list is left as
+    // Esc leaves it, only without asking to save, and not passing the hotkey on.
+    if (p.v.editor.editor_mode != EDITING) leave_list(p);
+    p.v.editor.last_key = ESCAPE;
+    leave_popup(p);
+  }
+}
+
+}  // namespace velmo
