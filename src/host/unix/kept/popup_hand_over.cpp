@@ -48,7 +48,10 @@ void HandOverKeys::run(Popup& p) {
     // Esc leaves it, only without asking to save, and not passing the hotkey on.
     if (p.v.editor.editor_mode != EDITING) leave_list(p);
     p.v.editor.last_key = ESCAPE;
+    handing_over_ = true;
+    modified_before_ = p.v.editor.list_modified;
     leave_popup(p);
+    p.v.editor.list_modified = modified_before_;
   }
 }
 

@@ -33,6 +33,11 @@ class HandOverKeys final : public KeySource {
 
   // run_popup, ending in the leave path when HandOverDue comes through a read.
   void run(Popup& popup);
+  // The list is leaving for another terminal: the leave path lowers the
+  // modified mark, but the changes were never the user's to answer for here,
+  // so the terminal that takes the list asks about them when it is left.
+  bool handing_over() const { return handing_over_; }
+  int modified_before() const { return modified_before_; }
 
  private:
   static KeyHandler watched_handler(const Popup& p, bool has_ascii, std::uint8_t code);
@@ -42,6 +47,8 @@ class HandOverKeys final : public KeySource {
   CommandHooks hooks_;
   KeyHandler handler_ = nullptr;
   bool at_top_ = false;
+  bool handing_over_ = false;
+  int modified_before_ = 0;
 };
 
 }  // namespace velmo

@@ -48,6 +48,7 @@ std::string SharedList::start(std::time_t now) {
   const KeptStore::Reading reading = store_.read(*kept_, changed_at, message);
   std::string line = message.empty() ? "" : "velmo: " + message + "\n";
   if (!alone) {
+    if (reading == KeptStore::Reading::READ) adopt();
     store_.unlock();
     return line + "velmo: this terminal shares the list of your other velmo terminals\n";
   }

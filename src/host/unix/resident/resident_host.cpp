@@ -226,6 +226,8 @@ void ResidentHost::save_interrupted() { popup_terminal_.save_interrupted(); }
 // The list is on disk before the program's screen is back: whatever ends
 // velmo once the user sees the program again, the pop-up's work is kept.
 void ResidentHost::resume_interrupted() {
+  if (popup_keys_ != nullptr && popup_keys_->handing_over())
+    state_.editor.list_modified = popup_keys_->modified_before();
   if (list_taken_) shared_.put_back(std::time(nullptr));
   list_taken_ = false;
   popup_terminal_.restore_interrupted();
