@@ -39,7 +39,7 @@ void for_each_list_record(const EditorState& e, Visit&& visit) {
 void list_file_bytes(const EditorState& e, ListBytes& out);
 
 // Where the list as last loaded, saved or set up is kept: only a host that
-// rescues an unsaved list compares with it. A small resident keeps none, and
+// keeps an unsaved list across its processes compares with it. A small resident keeps none, and
 // the core's updates of it cost nothing there.
 struct NoListBytes {};
 inline void list_file_bytes(const EditorState&, NoListBytes&) {}

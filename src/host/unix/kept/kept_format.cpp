@@ -53,6 +53,9 @@ void visit_kept(Fields& f, Kept& k) {
   f(e.list_modified), f(e.redraw_flags), f(e.marked_screen_row), f(e.marked_task);
   f(e.list_file_state), f(e.last_key), f(e.current_year), f(e.current_month), f(e.current_day);
   f(k.list_on_file.bytes), f(k.list_on_file.size);
+  auto& seen = k.list_file_seen;
+  f(seen.known), f(seen.device), f(seen.inode), f(seen.size), f(seen.modified), f(seen.hash);
+  f(k.list_file_partly_read);
   f(k.screen_form.bytes), f(k.help_image.bytes);
   f(k.done_file_path), f(k.dir_pattern);
 }
@@ -71,6 +74,8 @@ class Writer {
         for (const auto& element : value) (*this)(element);
     } else if constexpr (std::is_same_v<T, TaskRecord>) {
       (*this)(value.bytes);
+    } else if constexpr (sizeof(T) == 8) {
+      put_le(out_, static_cast<std::uint64_t>(value), 8);
     } else {
       put_le(out_, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)), 4);
     }
@@ -95,15 +100,13 @@ class Reader {
       }
     } else if constexpr (std::is_same_v<T, TaskRecord>) {
       (*this)(value.bytes);
+    } else if constexpr (sizeof(T) == 8) {
+      if (const char* from = take(8)) value = static_cast<T>(get_le(from, 8));
     } else if (const char* from = take(4)) {
       const auto number = static_cast<std::int32_t>(get_le(from, 4));
       value = static_cast<T>(number);
       // A number that does not fit its member is damage, not a value.
-      if constexpr (std::is_enum_v<T>) {
-        if (static_cast<std::int32_t>(value) != number) short_ = true;
-      } else if (static_cast<std::int32_t>(value) != number) {
-        short_ = true;
-      }
+      if (static_cast<std::int32_t>(value) != number) short_ = true;
     }
   }
 
@@ -176,6 +179,8 @@ void kept_from_state(const VelmoState& v, KeptState& kept) {
   kept.settings = v.settings;
   kept.editor = v.editor;
   kept.list_on_file = v.list_on_file;
+  kept.list_file_seen = v.list_file_seen;
+  kept.list_file_partly_read = v.list_file_partly_read;
   kept.screen_form = v.screen_form;
   kept.help_image = v.help_image;
   kept.done_file_path = v.done_file_path;
@@ -186,6 +191,8 @@ void state_from_kept(const KeptState& kept, VelmoState& v) {
   v.settings = kept.settings;
   v.editor = kept.editor;
   v.list_on_file = kept.list_on_file;
+  v.list_file_seen = kept.list_file_seen;
+  v.list_file_partly_read = kept.list_file_partly_read;
   v.screen_form = kept.screen_form;
   v.help_image = kept.help_image;
   v.done_file_path = kept.done_file_path;

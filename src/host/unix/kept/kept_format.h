@@ -28,6 +28,8 @@ struct KeptState {
   Settings settings;
   EditorState editor;
   ListBytes list_on_file;
+  FileIdentity list_file_seen;
+  bool list_file_partly_read = false;
   ScreenForm screen_form = make_screen_form(0x07);
   HelpImage help_image = make_help_image(0x07);
   std::array<char, FILE_NAME_BUFFER> done_file_path{};

@@ -37,6 +37,8 @@ std::unique_ptr<VelmoState> busy_state() {
   v->help_image.attribute(2, 2) = 0x4E;
   std::strcpy(v->done_file_path.data(), "OLD.DUN");
   std::strcpy(v->dir_pattern.data(), "*.TXT");
+  v->list_file_seen = {true, 0x801, 0x1234567890ULL, 146, -5'000'000'000'000LL, 0xFEDCBA9876543210ULL};
+  v->list_file_partly_read = true;
   return v;
 }
 
@@ -79,6 +81,8 @@ TEST(KeptFormat, EveryKeptMemberComesBack) {
   EXPECT_EQ(after->help_image.bytes, before->help_image.bytes);
   EXPECT_EQ(after->list_on_file.view().size(), before->list_on_file.view().size());
   EXPECT_STREQ(after->dir_pattern.data(), "*.TXT");
+  EXPECT_EQ(after->list_file_seen, before->list_file_seen);
+  EXPECT_TRUE(after->list_file_partly_read);
   EXPECT_TRUE(list_unsaved(after->editor, after->list_on_file));
 }
 
