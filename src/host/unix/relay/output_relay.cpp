@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fcntl.h>
 
+#include "host/unix/relay/terminal_write.h"
+
 namespace velmo {
 
 namespace {
@@ -26,24 +28,6 @@ constexpr std::size_t BACKLOG_ROOM = BACKLOG_LIMIT + GATHER_LIMIT;
 constexpr std::size_t DIRECT_LIMIT = 4096;
 // Output quiet this long is over: the buffers give their pages back.
 constexpr int QUIET_MS = 200;
-
-bool write_all(int fd, std::string_view bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t count = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (count > 0) {
-      sent += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno == EAGAIN) {
-      pollfd writable{fd, POLLOUT, 0};
-      ::poll(&writable, 1, -1);
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -67,10 +51,17 @@ OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScr
 
 OutputRelay::~OutputRelay() { stop(); }
 
+// A thread the machine refuses (a small ulimit -v) ends the start: those
+// already running are stopped first, so that the failure can be reported.
 void OutputRelay::start() {
-  reader_ = std::thread([this] { read_loop(); });
-  writer_ = std::thread([this] { write_loop(); });
-  emulator_ = std::thread([this] { emulate_loop(); });
+  try {
+    reader_ = std::thread([this] { read_loop(); });
+    writer_ = std::thread([this] { write_loop(); });
+    emulator_ = std::thread([this] { emulate_loop(); });
+  } catch (...) {
+    stop();
+    throw;
+  }
 }
 
 void OutputRelay::stop() {
@@ -81,11 +72,10 @@ void OutputRelay::stop() {
     stopping_ = true;
   }
   changed_.notify_all();
-  reader_.join();
-  writer_.join();
-  emulator_.join();
+  for (std::thread* thread : {&reader_, &writer_, &emulator_})
+    if (thread->joinable()) thread->join();
   // What the reader took after the others had seen the stop.
-  if (!queue_.empty() && !terminal_closed_) write_all(terminal_fd_, queue_.view());
+  if (!queue_.empty() && !terminal_closed_) write_fully(terminal_fd_, queue_.view());
   if (!backlog_.empty()) screen_.feed(backlog_.view());
   queue_.clear();
   backlog_.clear();
@@ -177,7 +167,7 @@ void OutputRelay::send(const char* bytes, std::size_t count) {
   // from here: handing it to the writer would add a thread's wake-up to every
   // key's way back. The lock keeps it in order with the writer's batches.
   if (queue_.empty() && !writing_ && count <= DIRECT_LIMIT) {
-    if (!write_all(terminal_fd_, {bytes, count})) {
+    if (!write_fully(terminal_fd_, {bytes, count})) {
       terminal_closed_ = true;
       changed_.notify_all();
       wake();
@@ -219,7 +209,7 @@ void OutputRelay::write_loop() {
       writing_ = true;
       changed_.notify_all();  // the reader may wait for room in the queue
     }
-    if (!write_all(terminal_fd_, batch_.view())) {
+    if (!write_fully(terminal_fd_, batch_.view())) {
       {
         std::lock_guard lock(mutex_);
         terminal_closed_ = true;

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "host/unix/relay/hotkey_encoder.h"
+#include "host/unix/relay/terminal_write.h"
 #include "host/unix/resident/pty_session.h"
 
 namespace velmo {
@@ -44,15 +45,7 @@ CommandRelay::CommandRelay(UniqueFd master, pid_t child, int terminal_out, Termi
       output_(master_.get(), terminal_out, wake_.write.get(), screen_) {}
 
 void CommandRelay::write_terminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = ::write(terminal_out_, bytes.data(), bytes.size());
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) {
-      terminal_closed_ = true;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
+  if (!terminal_closed_ && !write_fully(terminal_out_, bytes)) terminal_closed_ = true;
 }
 
 void CommandRelay::write_keys() {
