@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "host/unix/kept/shared_list.h"
 #include "host/unix/kit/kit_protocol.h"
 #include "host/unix/kit/runtime_dir.h"
 #include "host/unix/kit/shell_client.h"
+#include "host/unix/resident/process_limits.h"
 #include "host/unix/resident/resident.h"
 #include "resident/program_name.h"
 #include "startup/startup.h"
@@ -53,6 +55,12 @@ int main(int argc, char** argv) {
     std::fputs("velmo: standard input and output must be a terminal\n", stderr);
     return 1;
   }
+  const std::string short_of = claim_descriptors();
+  if (!short_of.empty()) {
+    std::fprintf(stderr, "velmo: %s\n", short_of.c_str());
+    return 1;
+  }
+  wait_for_foreground(STDIN_FILENO);
   RuntimeDirectory directory = prepare_runtime_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
   if (!directory.error.empty()) {
     std::fprintf(stderr, "velmo: %s\n", directory.error.c_str());
@@ -63,5 +71,12 @@ int main(int argc, char** argv) {
   SharedList shared(*state, KeptPlace::from_environment());
   std::fputs(shared.start(std::time(nullptr)).c_str(), stdout);
   std::fflush(stdout);
-  return install_resident(*state, shared, plan.command, directory.path);
+  try {
+    return install_resident(*state, shared, plan.command, directory.path);
+  } catch (const std::exception& failure) {
+    // Memory or threads the machine would not give (a small ulimit -v): what
+    // was set up has been put back on the way here.
+    std::fprintf(stderr, "velmo: cannot start: %s\n", failure.what());
+    return 1;
+  }
 }

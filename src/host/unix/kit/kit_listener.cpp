@@ -12,6 +12,13 @@
 
 namespace velmo {
 
+namespace {
+
+// How long the listening socket rests when no descriptor is left for a caller.
+constexpr std::chrono::milliseconds ACCEPT_REST{100};
+
+}  // namespace
+
 KitListener::KitListener(std::string socket_path, std::uint8_t hotkey_scan_code,
                          std::string program_name)
     : path_(std::move(socket_path)), hotkey_(hotkey_scan_code), name_(std::move(program_name)) {
@@ -52,6 +59,8 @@ void KitListener::fill_poll(KitPollSlots slots) const {
 int KitListener::timeout_ms() const {
   int timeout = -1;
   const Clock::time_point now = Clock::now();
+  if (now < accept_resumes_)
+    timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(accept_resumes_ - now).count());
   for (const Connection& connection : connections_) {
     if (!connection.fd.valid()) continue;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(connection.deadline - now).count();
@@ -78,9 +87,21 @@ void KitListener::serve(short listen_revents, KitPollSlots slots) {
 }
 
 void KitListener::accept_waiting() {
+  bool took_one = false;
   for (int accepted = 0; accepted < KIT_MAX_CONNECTIONS; ++accepted) {
     UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!peer.valid() && (errno == EMFILE || errno == ENFILE)) {
+      // The kernel says so before it looks at the backlog: after a caller
+      // taken, nobody may be waiting, and the poll tells. Else the caller
+      // waits there: the oldest connection makes room for it, or, with none
+      // open, the socket rests a moment rather than wake the poll at once.
+      if (took_one) return;
+      if (drop_oldest()) continue;
+      accept_resumes_ = Clock::now() + ACCEPT_REST;
+      return;
+    }
     if (!peer.valid()) return;
+    took_one = true;
     pid_t caller = 0;
     if (!kit_peer_is_same_user(peer.get(), &caller)) continue;
     Connection& connection = free_slot();
@@ -100,6 +121,16 @@ KitListener::Connection& KitListener::free_slot() {
     if (connection.deadline < oldest->deadline) oldest = &connection;
   }
   return *oldest;
+}
+
+bool KitListener::drop_oldest() {
+  Connection* oldest = nullptr;
+  for (Connection& connection : connections_)
+    if (connection.fd.valid() && (oldest == nullptr || connection.deadline < oldest->deadline))
+      oldest = &connection;
+  if (oldest == nullptr) return false;
+  *oldest = Connection{};
+  return true;
 }
 
 void KitListener::read_request(Connection& connection) {

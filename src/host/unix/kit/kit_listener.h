@@ -46,6 +46,8 @@ class KitShellRequests {
 using KitPollSlots = std::span<pollfd, KIT_MAX_CONNECTIONS>;
 
 class KitListener {
+  using Clock = std::chrono::steady_clock;
+
  public:
   // Until callers are given a check, none counts as on this copy's terminal.
   KitListener(std::string socket_path, std::uint8_t hotkey_scan_code, std::string program_name);
@@ -57,13 +59,17 @@ class KitListener {
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
   int fd() const { return socket_.get(); }
+  // The listening socket for the pump's poll; -1 while accepting waits for a
+  // descriptor to come free.
+  int accept_fd() const { return Clock::now() < accept_resumes_ ? -1 : socket_.get(); }
   void check_callers_with(KitCallerCheck check) { caller_check_ = std::move(check); }
   // Until then, the shell's requests are answered as any other line: not for this copy.
   void serve_shell_with(KitShellRequests* requests) { shell_ = requests; }
 
   // One slot per connection (fd -1 where none is open), for the pump's poll.
   void fill_poll(KitPollSlots slots) const;
-  // Milliseconds until the next connection's deadline; -1 when none is open.
+  // Milliseconds until the next connection's deadline or the end of a wait for
+  // descriptors; -1 when there is neither.
   int timeout_ms() const;
   // After the poll: serves the slots that are ready, accepts what waits on the
   // listening socket, and drops connections past their deadline. Never blocks.
@@ -75,7 +81,6 @@ class KitListener {
   std::string answer(std::string_view request, pid_t caller) const;
 
  private:
-  using Clock = std::chrono::steady_clock;
   struct Connection {
     UniqueFd fd;
     pid_t caller = 0;
@@ -89,6 +94,7 @@ class KitListener {
   void read_request(Connection& connection);
   void send_reply(Connection& connection);
   Connection& free_slot();
+  bool drop_oldest();
 
   std::string path_;
   std::uint8_t hotkey_;
@@ -98,6 +104,7 @@ class KitListener {
   KitCallerCheck caller_check_;
   KitShellRequests* shell_ = nullptr;
   std::array<Connection, KIT_MAX_CONNECTIONS> connections_;
+  Clock::time_point accept_resumes_{};
 };
 
 }  // namespace velmo

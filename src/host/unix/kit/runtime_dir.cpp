@@ -8,7 +8,9 @@
 namespace velmo {
 
 std::string runtime_directory_path(const char* xdg_runtime_dir, uid_t uid) {
-  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] != '\0')
+  // A relative path means another place after every cd: ignored, as the XDG
+  // rules ask of such a setting.
+  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/')
     return std::string(xdg_runtime_dir) + "/velmo";
   return "/tmp/velmo-" + std::to_string(uid);
 }

@@ -46,6 +46,8 @@ class PopupTerminal final : public KeySource {
   void restore_interrupted();
   // Output kept by a pop-up that never gave the terminal back goes out as it came.
   void end_kept_output();
+  // The next frame is a whole one (the terminal showed something else meanwhile).
+  void redraw() { renderer_.invalidate(); }
 
  private:
   void flush_frame();

@@ -9,6 +9,7 @@
 
 #include "host/unix/kit/caller_terminal.h"
 #include "host/unix/kit/shell_requests.h"
+#include "host/unix/relay/emulation_size.h"
 #include "host/unix/resident/crash_restore.h"
 #include "host/unix/resident/pty_session.h"
 #include "host/unix/resident/resident_host.h"
@@ -25,6 +26,9 @@ TerminalSize terminal_size(int fd, winsize& size) {
     size.ws_row = 25;
     size.ws_col = 80;
   }
+  const EmulationSize fitted = fit_emulation(size.ws_row, size.ws_col);
+  size.ws_row = static_cast<unsigned short>(fitted.rows);
+  size.ws_col = static_cast<unsigned short>(fitted.columns);
   return {size.ws_row, size.ws_col};
 }
 
@@ -64,6 +68,7 @@ ResidencyEnd run_resident(VelmoState& state, SharedList& shared,
   // The shell's additions and listings are served between the host's own
   // steps, on this thread, so they never meet a pop-up half way.
   SystemClock clock;
+  host.when_continued([&raw] { raw.reapply(); });
   ListRequests shell_requests(
       state, clock, shared.kept() ? &shared : nullptr, [&host] { return host.popup_open(); },
       [&host] { return host.request_hand_over(); });

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "commands/commands.h"
 #include "console/drawing.h"
 #include "host/unix/host_printer.h"
+#include "host/unix/relay/emulation_size.h"
 #include "host/unix/relay/terminal_reset.h"
 #include "host/unix/resident/crash_restore.h"
 #include "host/unix/resident/foreground_directory.h"
@@ -99,7 +101,7 @@ void ResidentHost::pump(int timeout_ms) {
   pollfd fds[4 + KIT_MAX_CONNECTIONS];
   fds[0] = {TERMINAL_IN, static_cast<short>(terminal_closed() ? 0 : POLLIN), 0};
   fds[1] = {relay_.keys_fd(), POLLOUT, 0};
-  fds[2] = {listener_.fd(), POLLIN, 0};
+  fds[2] = {listener_.accept_fd(), POLLIN, 0};
   fds[3] = {relay_.wake_fd(), POLLIN, 0};
   // The queries being served share the wait, each at its own pace.
   KitPollSlots queries(fds + 4, KIT_MAX_CONNECTIONS);
@@ -109,6 +111,7 @@ void ResidentHost::pump(int timeout_ms) {
 
   timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   int ready = ::ppoll(fds, std::size(fds), timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
+  if (ready < 0 && errno != EINTR) wait_failed_ = true;
   handle_signals();
   if (ready <= 0) {
     for (pollfd& slot : queries) slot.revents = 0;
@@ -129,6 +132,10 @@ void ResidentHost::handle_signals() {
   SignalFlags flags = take_signal_flags();
   if (flags.resized) resize_from_terminal();
   if (flags.child_changed) relay_.reap();
+  if (flags.continued) {
+    if (take_terminal_) take_terminal_();
+    popup_terminal_.redraw();
+  }
   if (flags.terminate != 0 && end_signal_ == 0) end_signal_ = flags.terminate;
 }
 
@@ -136,6 +143,9 @@ void ResidentHost::resize_from_terminal() {
   winsize size{};
   if (::ioctl(TERMINAL_IN, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
     return;
+  const EmulationSize fitted = fit_emulation(size.ws_row, size.ws_col);
+  size.ws_row = static_cast<unsigned short>(fitted.rows);
+  size.ws_col = static_cast<unsigned short>(fitted.columns);
   popup_terminal_.resize({size.ws_row, size.ws_col});
   relay_.resize(size);
 }

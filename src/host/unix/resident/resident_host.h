@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ class ResidentHost final : public Kernel, private EventPump {
   // A hotkey in another terminal wants the list: true when this copy's pop-up
   // will close for it at once (it waits in the list for a key).
   bool request_hand_over();
+  // Called after velmo is continued from a stop, to take the terminal back.
+  void when_continued(std::function<void()> take_terminal) { take_terminal_ = std::move(take_terminal); }
 
   // Kernel
   void save_interrupted() override;
@@ -52,7 +55,7 @@ class ResidentHost final : public Kernel, private EventPump {
  private:
   // EventPump: the main thread's wait. COMMAND's output is the relay threads' business.
   void pump(int timeout_ms) override;
-  bool ending() const override { return terminal_closed() || end_signal_ != 0; }
+  bool ending() const override { return terminal_closed() || wait_failed_ || end_signal_ != 0; }
 
   void handle_signals();
   void resize_from_terminal();
@@ -69,6 +72,8 @@ class ResidentHost final : public Kernel, private EventPump {
   KitListener& listener_;
   bool input_closed_ = false;
   int end_signal_ = 0;
+  bool wait_failed_ = false;  // the wait itself cannot go on: velmo ends rather than spin
+  std::function<void()> take_terminal_;
 
   TerminalInput input_;
   CommandRelay relay_;

@@ -12,6 +12,7 @@ namespace {
 // Process-wide by nature: a signal handler has nowhere else to put what it saw.
 volatile std::sig_atomic_t resized_flag = 0;
 volatile std::sig_atomic_t child_flag = 0;
+volatile std::sig_atomic_t continued_flag = 0;
 volatile std::sig_atomic_t terminate_signal = 0;
 
 // Their default is to do nothing, to stop velmo (job control, which keeps the
@@ -34,15 +35,18 @@ bool ends_velmo(int sig) {
 void on_signal(int sig) {
   if (sig == SIGWINCH) resized_flag = 1;
   else if (sig == SIGCHLD) child_flag = 1;
+  else if (sig == SIGCONT) continued_flag = 1;
   else if (terminate_signal == 0) terminate_signal = sig;
 }
 
-// Every signal the relay takes: the ending ones, SIGWINCH and SIGCHLD.
+// Every signal the relay takes: the ending ones, SIGWINCH, SIGCHLD and SIGCONT
+// (which continues velmo whatever its handler does).
 sigset_t taken_signals() {
   sigset_t taken;
   sigemptyset(&taken);
   sigaddset(&taken, SIGWINCH);
   sigaddset(&taken, SIGCHLD);
+  sigaddset(&taken, SIGCONT);
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig > SIGSYS && sig < SIGRTMIN) continue;  // the C library's own
     if (ends_velmo(sig)) sigaddset(&taken, sig);
@@ -72,9 +76,11 @@ SignalFlags take_signal_flags() {
   SignalFlags flags;
   flags.resized = resized_flag != 0;
   flags.child_changed = child_flag != 0;
+  flags.continued = continued_flag != 0;
   flags.terminate = terminate_signal;
   resized_flag = 0;
   child_flag = 0;
+  continued_flag = 0;
   terminate_signal = 0;
   return flags;
 }

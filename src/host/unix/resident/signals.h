@@ -14,6 +14,7 @@ namespace velmo {
 struct SignalFlags {
   bool resized = false;
   bool child_changed = false;
+  bool continued = false;  // fg after a stop: the shell has had the terminal meanwhile
   int terminate = 0;  // the first signal that asked velmo to end, 0 for none
 };
 

@@ -11,6 +11,11 @@ RawModeGuard::RawModeGuard(int fd) : fd_(fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   active_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+  raw_ = raw;
+}
+
+void RawModeGuard::reapply() {
+  if (active_) ::tcsetattr(fd_, TCSANOW, &raw_);
 }
 
 RawModeGuard::~RawModeGuard() { restore(); }

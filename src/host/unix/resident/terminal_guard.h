@@ -14,6 +14,8 @@ class RawModeGuard {
 
   // Puts the settings back now rather than at the end of the scope.
   void restore();
+  // Raw mode again, after a stop during which the shell had the terminal.
+  void reapply();
   bool active() const { return active_; }
   const termios& original() const { return original_; }
 
@@ -21,6 +23,7 @@ class RawModeGuard {
   int fd_;
   bool active_ = false;
   termios original_{};
+  termios raw_{};
 };
 
 }  // namespace velmo

@@ -62,9 +62,13 @@ TEST_F(RuntimeDirTest, RefusesADirectoryOfAnotherUser) {
   EXPECT_NE(result.error.find("another user"), std::string::npos) << result.error;
 }
 
-TEST(RuntimeDirPath, WithoutXdgRuntimeDirItIsInTmp) {
+// A relative XDG_RUNTIME_DIR would name another place after every cd, where
+// the shell's clients would look for the socket in vain.
+TEST(RuntimeDirPath, WithoutAnAbsoluteXdgRuntimeDirItIsInTmp) {
   EXPECT_EQ(runtime_directory_path(nullptr, 1234), "/tmp/velmo-1234");
   EXPECT_EQ(runtime_directory_path("", 1234), "/tmp/velmo-1234");
+  EXPECT_EQ(runtime_directory_path("run", 1234), "/tmp/velmo-1234");
+  EXPECT_EQ(runtime_directory_path("./run/user", 1234), "/tmp/velmo-1234");
   EXPECT_EQ(runtime_directory_path("/run/user/1234", 1234), "/run/user/1234/velmo");
 }
 
