@@ -291,6 +291,7 @@ void CommandScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   write_last_character();  // it came at the old size
+  tracker_.window_resized();
   if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
   repaints_.forget_modes();  // and what the new size does to margins is libvterm's business
 }

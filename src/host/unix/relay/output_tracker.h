@@ -87,6 +87,10 @@ class OutputTracker {
 
   void feed(std::string_view bytes);
   const CommandModes& modes() const { return modes_; }
+  // The window changed size: a terminal then scrolls the whole screen again,
+  // whatever region was set, and a program that redraws for the new size
+  // counts on that.
+  void window_resized() { modes_.scroll_top = modes_.scroll_bottom = 0; }
 
   // The unfinished sequence or string that the output ends in, from its ESC:
   // the bytes that put a terminal back inside it, so that what COMMAND writes
