@@ -8,9 +8,10 @@ PACKAGES := build-essential cmake pkg-config libvterm-dev ncurses-base
 # What the tests add: GoogleTest; tmux, less and screen to run under velmo;
 # clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) for
 # the fuzz targets; g++-multilib and nasm build VELMO.COM, which the tests run
-# in dosbox; lintian checks the package.
+# in dosbox; lintian checks the package; vim is the full-screen program that a
+# resize under the list is tried with.
 TEST_PACKAGES := googletest libgtest-dev tmux less ncurses-bin screen \
-                 clang libclang-rt-14-dev g++-multilib nasm dosbox lintian
+                 clang libclang-rt-14-dev g++-multilib nasm dosbox lintian vim
 # dtach is only for the benchmarks' comparison: `make bench` installs it, `make test` never needs it.
 BENCH_PACKAGES := dtach
 
