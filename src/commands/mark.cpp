@@ -60,7 +60,7 @@ bool open_done_file(Popup& p) {
   // Each record goes to the end the opened file has when it is written,
   // whatever another process appended meanwhile.
   if (search == 0) return file_open(p.file_channel(), path) == 0;
-  return search == FIND_NO_MORE_FILES && file_create(p.file_channel(), path) == 0;
+  return search == FIND_NO_MORE_FILES && file_create_for_append(p.file_channel(), path) == 0;
 }
 
 void enter_marking(Popup& p) {

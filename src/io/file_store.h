@@ -31,6 +31,10 @@ struct HostResult {
 enum class OpenMode {
   Existing,  // an existing file, for reading and writing, at its start
   Create,    // created, or an existing one emptied
+  // Created for appending; one that another process made meanwhile is
+  // opened as it stands, never emptied. Where one program runs at a time
+  // (DOS) it is Create.
+  CreateForAppend,
   // A new file that takes the place of the one named only when it is
   // committed; until then the old file stays as it was.
   Replace,

@@ -115,6 +115,9 @@ int write_through(const FileChannel& c, const char* source, std::size_t count) {
 
 int file_open(const FileChannel& c, const char* name) { return open_file(c, name, OpenMode::Existing); }
 int file_create(const FileChannel& c, const char* name) { return open_file(c, name, OpenMode::Create); }
+int file_create_for_append(const FileChannel& c, const char* name) {
+  return open_file(c, name, OpenMode::CreateForAppend);
+}
 int file_replace(const FileChannel& c, const char* name) { return open_file(c, name, OpenMode::Replace); }
 
 int file_read(const FileChannel& c, char* destination, std::uint16_t count) {

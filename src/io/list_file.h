@@ -44,6 +44,9 @@ struct FileChannel {
 // 0 = open, 1 = failed (also when a file is already open).
 int file_open(const FileChannel& c, const char* name);    // an existing file, at its start
 int file_create(const FileChannel& c, const char* name);  // created, or an existing one emptied
+// For MARK, after a search found no such file: created, or, where another
+// process has made it since, opened as it stands.
+int file_create_for_append(const FileChannel& c, const char* name);
 // For SAVE: a new file that takes the place of the one named only at a
 // successful file_close, so that no failure costs the old file. Where the
 // file's directory takes no new file, the store rewrites the old one in place

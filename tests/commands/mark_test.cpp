@@ -263,6 +263,20 @@ TEST(MarkFailure, AFailedSearchNeverEmptiesTheDoneFile) {
   }
 }
 
+// The search found no done file, and another process made one before it
+// was created here: its records stay, and the new ones follow them.
+TEST(MarkRecords, ADoneFileMadeSinceTheSearchIsNotEmptied) {
+  FileCommandRig rig(2);
+  const std::string old = records(2);
+  rig.store.files["THINGS.DUN"] = old;
+  rig.faulty.add({StoreCall::Find, ENOENT});
+  rig.run(SHIFT_F5);
+  ASSERT_EQ(rig.editor().editor_mode, MARKING);
+  const TaskRecord first = rig.editor().task_at(0);
+  rig.run(ascii_key('D'));
+  EXPECT_EQ(rig.file("THINGS.DUN"), old + done_of(first, "DUN"));
+}
+
 TEST(MarkFailure, AFailedWriteLeavesNoPartOfARecordAndTheTaskListed) {
   FileCommandRig rig(3);
   rig.store.files["THINGS.DUN"] = std::string(73, 'o');

@@ -18,7 +18,7 @@ HostResult MemoryFileStore::open(const char* name, OpenMode mode) {
   if (name[0] == '\0') return {0, ENOENT};
   std::string* file = existing(name);
   if (file == nullptr && mode == OpenMode::Existing) return {0, ENOENT};
-  if (file == nullptr && mode == OpenMode::Create) file = &files[name];
+  if (file == nullptr && (mode == OpenMode::Create || mode == OpenMode::CreateForAppend)) file = &files[name];
   if (mode == OpenMode::Create) file->clear();
   open_ = true;
   replacing_ = mode == OpenMode::Replace;

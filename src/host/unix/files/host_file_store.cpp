@@ -72,12 +72,14 @@ HostResult HostFileStore::keep_if_regular(int fd) {
 }
 
 HostResult HostFileStore::open_plain(WalkedPath& walked, OpenMode mode) {
-  if (!walked.exists && mode != OpenMode::Create) return failed(ENOENT);
+  const bool creating = mode == OpenMode::Create || mode == OpenMode::CreateForAppend;
+  if (!walked.exists && !creating) return failed(ENOENT);
   // Never blocking: a name that turns out to be a pipe or a device is refused
   // after the open instead of hanging the pop-up in it. O_NOFOLLOW: the walk
   // has followed what may be followed, and a link put there since is not.
   int flags = PLAIN_FLAGS | O_NONBLOCK;
-  if (mode == OpenMode::Create) flags |= O_CREAT | O_TRUNC;
+  if (creating) flags |= O_CREAT;
+  if (mode == OpenMode::Create) flags |= O_TRUNC;
   ++system_calls_;
   const int fd = ::openat(walked.directory.get(), walked.leaf.c_str(), flags, 0666);
   if (fd < 0) return failed(errno == ELOOP ? EACCES : errno);

@@ -78,6 +78,16 @@ TEST(HostFileStore, NewFilesKeepTheNameAsTypedAndCreateEmptiesAnOldOne) {
   rig.store.close();
   EXPECT_EQ(read_file_bytes(rig.dir / "old.2do"), "");
   EXPECT_FALSE(path_exists(rig.dir / "OLD.2DO"));
+
+  // A done file that another process has made since MARK's search stays.
+  rig.dir.write_file("Done.dun", "records");
+  ASSERT_TRUE(rig.store.open("DONE.DUN", OpenMode::CreateForAppend).ok());
+  ASSERT_TRUE(rig.store.append("+1", 2).ok());
+  rig.store.close();
+  EXPECT_EQ(read_file_bytes(rig.dir / "Done.dun"), "records+1");
+  ASSERT_TRUE(rig.store.open("NEW.DUN", OpenMode::CreateForAppend).ok());
+  rig.store.close();
+  EXPECT_TRUE(path_exists(rig.dir / "NEW.DUN"));
 }
 
 TEST(HostFileStore, RelativeNamesFollowTheCurrentDirectoryAndDrivesTheirMapping) {

@@ -66,7 +66,7 @@ TEST(PlantedLinks, ALinkAnotherUserPlantedInAStickyDirectoryIsNeverFollowed) {
     OpenMode mode;
   } cases[] = {
       {"SAVE replaces", OpenMode::Replace},
-      {"MARK creates", OpenMode::Create},
+      {"MARK creates", OpenMode::CreateForAppend},
       {"GET and MARK open", OpenMode::Existing},
   };
   for (const auto& c : cases) {
