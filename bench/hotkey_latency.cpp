@@ -50,6 +50,41 @@ bool timed(PtyHarness& h, const char* keys, bool (*done)(const PtyHarness&), dou
   return ok;
 }
 
+bool typed_shown(const PtyHarness& h) {
+  return h.row_text(5, 15, 2) == "xU" && h.cursor().column == 16;
+}
+
+bool typed_gone(const PtyHarness& h) {
+  return h.row_text(5, 15, 2) == "Up" && h.cursor().column == 15;
+}
+
+bool save_question(const PtyHarness& h) { return h.row_text(21, 14, 19) == "Save changes? [Y/N]"; }
+
+// `keys` characters typed into the open list, each followed by Bksp, every
+// key timed to its echo; then the list is left without saving.
+bool measure_list_echo(PtyHarness& h, int keys, std::vector<double>& echo_ms, std::string& error) {
+  double ms = 0, bytes = 0;
+  if (!timed(h, "\x1bt", frame_complete, ms, bytes)) {
+    error = "no complete frame after Alt-T:\n" + h.screen_dump();
+    return false;
+  }
+  h.wait_quiet(20ms);
+  for (int key = 0; key < keys; ++key) {
+    const bool typing = key % 2 == 0;
+    if (!timed(h, typing ? "x" : "\x7f", typing ? typed_shown : typed_gone, ms, bytes)) {
+      error = "no echo in the list:\n" + h.screen_dump();
+      return false;
+    }
+    echo_ms.push_back(ms);
+  }
+  if (!timed(h, "\x1b", save_question, ms, bytes) || !timed(h, "n", command_screen_back, ms, bytes)) {
+    error = "the list did not close:\n" + h.screen_dump();
+    return false;
+  }
+  h.wait_quiet(20ms);
+  return true;
+}
+
 }  // namespace
 
 HotkeyResult measure_hotkey(const BenchSetup& setup, int runs) {
@@ -73,6 +108,8 @@ HotkeyResult measure_hotkey(const BenchSetup& setup, int runs) {
     h.wait_quiet(20ms);
     result.samples.push_back(sample);
   }
+  if (!measure_list_echo(h, runs % 2 == 0 ? runs : runs + 1, result.list_echo_ms, result.error))
+    return result;
   result.ok = true;
   return result;
 }

@@ -17,6 +17,9 @@ struct PopupSample {
 
 struct HotkeyResult {
   std::vector<PopupSample> samples;
+  // In the open list: a character typed into the description, or Bksp,
+  // written -> the last byte of its echo (the cell and the cursor) read.
+  std::vector<double> list_echo_ms;
   bool ok = false;
   std::string error;
 };

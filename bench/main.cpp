@@ -78,6 +78,9 @@ bool report_hotkey(const HotkeyResult& r) {
               maximum(close_ms));
   std::printf("   close bytes  median %7.0f      max %7.0f\n", median(close_bytes),
               maximum(close_bytes));
+  std::printf("   key echo in the list (a character typed, then Bksp)\n");
+  std::printf("   echo time    median %7.3f ms   max %7.3f ms   (%zu keys)\n",
+              median(r.list_echo_ms), maximum(r.list_echo_ms), r.list_echo_ms.size());
   const bool small = maximum(bytes) <= 8192, fast = median(ms) < 1.0;
   std::printf("   goal <= 8 KB per frame (max): %s;  goal < 1 ms (median): %s\n", verdict(small),
               verdict(fast));

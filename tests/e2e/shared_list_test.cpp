@@ -75,6 +75,13 @@ struct Terminal {
 struct SharedListTest : ::testing::Test {
   VelmoSession session;
 
+  // The list goes to disk just after the screen comes back.
+  void wait_until_kept(const PtyHarness& h, const std::string& text) {
+    ASSERT_TRUE(h.wait_for([&](const PtyHarness&) {
+      return read_file_bytes(session.state_dir() + "/velmo/state-20").find(text) != std::string::npos;
+    })) << "never kept: " << text;
+  }
+
   Terminal open(std::vector<std::string> switches = {}) {
     Terminal t{session.start_shell(std::move(switches))};
     EXPECT_TRUE(wait_for_prompt(*t.h)) << t.h->screen_dump();
@@ -171,6 +178,7 @@ TEST_F(SharedListTest, KillingEveryCopyInTurnLosesNothing) {
   ASSERT_NO_FATAL_FAILURE(a.pop_up());
   ASSERT_NO_FATAL_FAILURE(a.add("Buy milk"));
   ASSERT_NO_FATAL_FAILURE(a.leave_unsaved());
+  ASSERT_NO_FATAL_FAILURE(wait_until_kept(*a.h, "Buy milk"));
   ::kill(a.h->pid(), SIGKILL);
   ASSERT_TRUE(a.h->wait_exit().has_value());
 
@@ -178,6 +186,7 @@ TEST_F(SharedListTest, KillingEveryCopyInTurnLosesNothing) {
   b.expect_tasks({"Buy milk", "Update Things-To-Do List"});
   ASSERT_NO_FATAL_FAILURE(b.add("Buy bread"));
   ASSERT_NO_FATAL_FAILURE(b.leave_unsaved());
+  ASSERT_NO_FATAL_FAILURE(wait_until_kept(*b.h, "Buy bread"));
   Terminal c = open();
   ::kill(b.h->pid(), SIGKILL);
   ASSERT_TRUE(b.h->wait_exit().has_value());
@@ -207,7 +216,19 @@ TEST_F(SharedListTest, ADamagedKeptStateIsMovedAside) {
     aside |= entry.path().filename().string().starts_with("state-20.refused-");
   EXPECT_TRUE(aside);
   ASSERT_NO_FATAL_FAILURE(a.pop_up());
-  a.expect_tasks({"Update Things-To-Do List"});
+  ASSERT_NO_FATAL_FAILURE(a.add("Buy milk"));
+  ASSERT_NO_FATAL_FAILURE(a.leave_unsaved());
+  ASSERT_NO_FATAL_FAILURE(wait_until_kept(*a.h, "Buy milk"));
+
+  // Damaged while velmo runs: the next pop-up says so, then shows its own last view.
+  session.dir().write_file("state/velmo/state-20", "VELMOKPT and then nothing of the kind");
+  a.h->send(ALT_T);
+  ASSERT_TRUE(a.h->wait_for_text("moved aside to")) << a.h->screen_dump();
+  EXPECT_TRUE(a.h->screen_contains("last view of the list is shown.")) << a.h->screen_dump();
+  EXPECT_TRUE(a.h->screen_contains("by another version of velmo;")) << a.h->screen_dump();
+  a.h->send(" ");
+  ASSERT_TRUE(a.h->wait_for(list_up)) << a.h->screen_dump();
+  a.expect_tasks({"Buy milk", "Update Things-To-Do List"});
 }
 
 // Alt-T and Alt-Q (I=16) are two resident copies with a list each, in every terminal.

@@ -101,6 +101,12 @@ struct Resident {
     ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
   }
   std::string kept_dir() const { return session.state_dir() + "/velmo"; }
+  // The list goes to disk just after the screen comes back.
+  void wait_until_kept(const std::string& text) {
+    ASSERT_TRUE(h->wait_for([&](const PtyHarness&) {
+      return read_file_bytes(kept_dir() + "/state-20").find(text) != std::string::npos;
+    })) << "never kept: " << text;
+  }
 };
 
 // ------------------------------------------------------- the terminal's settings
@@ -255,6 +261,7 @@ TEST_P(KeptThroughEndings, TheNextStartBringsTheUnsavedListBack) {
   ASSERT_NO_FATAL_FAILURE(r.start());
   ASSERT_NO_FATAL_FAILURE(r.change_the_list());
   ASSERT_NO_FATAL_FAILURE(r.leave_without_saving());
+  ASSERT_NO_FATAL_FAILURE(r.wait_until_kept("Buy milk"));
   if (c.popup_open) {
     ASSERT_NO_FATAL_FAILURE(r.pop_up());
   }

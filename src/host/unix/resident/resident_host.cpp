@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "console/drawing.h"
@@ -162,9 +164,16 @@ void ResidentHost::relay_input() {
 void ResidentHost::open_popup() {
   const ListFetch fetch = fetch_list(shared_, runtime_directory_, state_.settings.hotkey_scan_code);
   if (fetch != ListFetch::TAKEN) {
-    show_list_elsewhere(fetch);
+    // The list stays where it is open; this terminal says so.
+    show_notice(fetch == ListFetch::BUSY
+                    ? "The list is open in another terminal, in a step that must end there first."
+                    : "The list is open in another terminal, which does not let it go.");
     return;
   }
+  // A kept state that could not be read has been moved aside: the list here
+  // is this copy's last look at it, and the user hears why.
+  if (std::string notice = shared_.take_notice(); !notice.empty())
+    show_notice("velmo: " + notice + ". This terminal's last view of the list is shown.");
   shared_.store().name_holder(::getpid());
   settle_terminal(true);
   note_popup_shown(true);
@@ -204,10 +213,23 @@ bool ResidentHost::request_hand_over() {
   return true;
 }
 
-// The list stays where it is open; one line here says so until a key or a
-// few seconds have passed, and the program's screen comes back.
-void ResidentHost::show_list_elsewhere(ListFetch why) {
+// A host notice over the program's screen until a key or a few seconds have
+// passed, then the program's screen back: the words in lines of the screen's
+// width, in the middle.
+void ResidentHost::show_notice(const std::string& text) {
   constexpr int NOTICE_MS = 4000;
+  constexpr std::size_t WIDTH = 76;
+  std::vector<std::string> lines{""};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, std::min(end - at, WIDTH));
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > WIDTH) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    at = end + 1;
+  }
   settle_terminal(true);
   note_popup_shown(true);
   input_.popup_started();
@@ -216,11 +238,9 @@ void ResidentHost::show_list_elsewhere(ListFetch why) {
   try {
     popup_terminal_.save_interrupted();
     for (int row = 0; row < 25; ++row) fill_cells(screen, ' ', row, 0, 80, normal);
-    put_text(screen,
-             why == ListFetch::BUSY
-                 ? "The list is open in another terminal, in a step that must end there first."
-                 : "The list is open in another terminal, which does not let it go.",
-             12, 2, normal);
+    const int top = 12 - static_cast<int>(std::min<std::size_t>(lines.size(), 20)) / 2;
+    for (std::size_t k = 0; k < lines.size() && k < 20; ++k)
+      put_text(screen, lines[k].c_str(), top + static_cast<int>(k), 2, normal);
     hide_cursor(screen);
     if (popup_terminal_.peek_key_within(NOTICE_MS).scan != 0) popup_terminal_.next_key();
   } catch (const TerminalGone&) {
@@ -233,14 +253,14 @@ void ResidentHost::show_list_elsewhere(ListFetch why) {
 
 void ResidentHost::save_interrupted() { popup_terminal_.save_interrupted(); }
 
-// The list is on disk before the program's screen is back: whatever ends
-// velmo once the user sees the program again, the pop-up's work is kept.
+// The program's screen comes back first, then the list goes to disk, synced:
+// the sync costs milliseconds that the user would otherwise wait for the screen.
 void ResidentHost::resume_interrupted() {
+  popup_terminal_.restore_interrupted();
   if (popup_keys_ != nullptr && popup_keys_->handing_over())
     state_.editor.list_modified = popup_keys_->modified_before();
   if (list_taken_) shared_.put_back(std::time(nullptr));
   list_taken_ = false;
-  popup_terminal_.restore_interrupted();
 }
 
 void ResidentHost::resume_with_hotkey() {

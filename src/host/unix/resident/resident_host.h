@@ -62,7 +62,7 @@ class ResidentHost final : public Kernel, private EventPump {
   void relay_input();
   void settle_terminal(bool now);
   void open_popup();
-  void show_list_elsewhere(ListFetch why);
+  void show_notice(const std::string& text);
   void end_residency();
 
   VelmoState& state_;
