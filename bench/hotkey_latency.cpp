@@ -1,5 +1,6 @@
 #include "hotkey_latency.h"
 
+#include <algorithm>
 #include <string>
 
 namespace velmo::bench {
@@ -85,6 +86,40 @@ bool measure_list_echo(PtyHarness& h, int keys, std::vector<double>& echo_ms, st
   return true;
 }
 
+// Two terminals of one user: the list opened in the first, then the hotkey in
+// the second, `runs` times.
+bool measure_hand_over(const BenchSetup& setup, int runs, std::vector<double>& ms_out,
+                       std::string& error) {
+  const std::vector<std::string> argv{setup.velmo, "--", "sh", "-c", "echo READY; exec sleep 600"};
+  PtyHarness a(setup.options(argv, true)), b(setup.options(argv, true));
+  for (PtyHarness* h : {&a, &b})
+    if (!h->wait_for_text("READY", 20s) || !h->wait_quiet(200ms)) {
+      error = "velmo did not start:\n" + h->screen_dump();
+      return false;
+    }
+  for (int run = 0; run < runs; ++run) {
+    double ms = 0, bytes = 0;
+    if (!timed(a, "\x1bt", frame_complete, ms, bytes)) {
+      error = "no frame in the first terminal:\n" + a.screen_dump();
+      return false;
+    }
+    a.wait_quiet(20ms);
+    if (!timed(b, "\x1bt", frame_complete, ms, bytes)) {
+      error = "no frame in the second terminal:\n" + b.screen_dump() + a.screen_dump();
+      return false;
+    }
+    ms_out.push_back(ms);
+    b.wait_quiet(20ms);
+    b.send("\x1b");
+    if (!b.wait_for([](const PtyHarness& p) { return !p.screen_contains("Things To Do"); }, 10s)) {
+      error = "the second terminal's list did not close:\n" + b.screen_dump();
+      return false;
+    }
+    b.wait_quiet(20ms);
+  }
+  return true;
+}
+
 }  // namespace
 
 HotkeyResult measure_hotkey(const BenchSetup& setup, int runs) {
@@ -109,6 +144,8 @@ HotkeyResult measure_hotkey(const BenchSetup& setup, int runs) {
     result.samples.push_back(sample);
   }
   if (!measure_list_echo(h, runs % 2 == 0 ? runs : runs + 1, result.list_echo_ms, result.error))
+    return result;
+  if (!measure_hand_over(setup, std::max(runs / 5, 1), result.hand_over_ms, result.error))
     return result;
   result.ok = true;
   return result;

@@ -20,6 +20,10 @@ struct HotkeyResult {
   // In the open list: a character typed into the description, or Bksp,
   // written -> the last byte of its echo (the cell and the cursor) read.
   std::vector<double> list_echo_ms;
+  // The hotkey in a second terminal while the list is open in the first:
+  // written -> the second's complete frame (the first has closed its pop-up
+  // and put the list back meanwhile).
+  std::vector<double> hand_over_ms;
   bool ok = false;
   std::string error;
 };

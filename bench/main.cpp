@@ -81,6 +81,9 @@ bool report_hotkey(const HotkeyResult& r) {
   std::printf("   key echo in the list (a character typed, then Bksp)\n");
   std::printf("   echo time    median %7.3f ms   max %7.3f ms   (%zu keys)\n",
               median(r.list_echo_ms), maximum(r.list_echo_ms), r.list_echo_ms.size());
+  std::printf("   the hotkey in a second terminal while the list is open in the first\n");
+  std::printf("   hand-over    median %7.3f ms   max %7.3f ms   (%zu pop-ups)\n",
+              median(r.hand_over_ms), maximum(r.hand_over_ms), r.hand_over_ms.size());
   const bool small = maximum(bytes) <= 8192, fast = median(ms) < 1.0;
   std::printf("   goal <= 8 KB per frame (max): %s;  goal < 1 ms (median): %s\n", verdict(small),
               verdict(fast));

@@ -96,7 +96,7 @@ bool report(const SoakSession& soak, const std::string& failure) {
     check(true, "each of the " + std::to_string(c.saves) + " saves byte for byte the list typed (" +
                     "SOAK.2DO at the end: " + std::to_string(soak.final_records()) + " records)");
     check(true, "velmo ended with its command, status 0");
-    check(soak.no_rescue_file(line), line);
+    check(soak.kept_state_alone(line), line);
   }
   std::printf("%s\n", ok ? "result: all checks passed" : "result: FAILED");
   return ok;

@@ -429,16 +429,23 @@ bool SoakSession::fds_flat(std::string& line) const {
   return flat.flat();
 }
 
-bool SoakSession::no_rescue_file(std::string& line) const {
+// The list ends on disk as the kept state and its lock and mark; a file left
+// half written or one refused would be beside them.
+bool SoakSession::kept_state_alone(std::string& line) const {
   std::error_code error;
-  int files = 0;
+  std::vector<std::string> others;
+  bool kept = false;
   for (std::filesystem::recursive_directory_iterator it(state_dir_, error), end;
-       !error && it != end; it.increment(error))
-    files += it->is_regular_file() ? 1 : 0;
-  line = files == 0 ? "no rescue file (nothing was unsaved at the end)"
-                    : std::to_string(files) + " rescue file(s) in " + state_dir_ +
-                          " although the list was saved";
-  return files == 0;
+       !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    const std::string name = it->path().filename();
+    if (name == "state-20") kept = true;
+    else if (name != "state-20.lock" && name != "state-20.live") others.push_back(name);
+  }
+  line = !kept ? "no kept list in " + state_dir_
+         : others.empty() ? "the kept list alone in the state directory"
+                          : others.front() + " beside the kept list in " + state_dir_;
+  return kept && others.empty();
 }
 
 }  // namespace velmo::bench

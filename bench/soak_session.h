@@ -46,7 +46,7 @@ class SoakSession {
   // After run() (also a failed one): the checks made at the end.
   bool rss_flat(std::string& line) const;
   bool fds_flat(std::string& line) const;
-  bool no_rescue_file(std::string& line) const;
+  bool kept_state_alone(std::string& line) const;
 
   const SoakCounts& counts() const { return counts_; }
   const std::vector<UsageSample>& samples() const { return samples_; }

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 // holder that is stopped or stuck costs the hotkey this much at most.
 constexpr auto HAND_OVER_WAIT = std::chrono::milliseconds(1500);
 constexpr auto ASK_DEADLINE = std::chrono::milliseconds(500);
-constexpr auto LOOK_AGAIN = std::chrono::milliseconds(1);
+constexpr auto LOOK_AGAIN = std::chrono::microseconds(100);
 
 }  // namespace
 
