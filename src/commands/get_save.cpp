@@ -104,7 +104,8 @@ LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count, bool
     if (!task_from_record(std::span<const char>(record.data(), got), row)) break;
   }
   // Two bytes more would be one more task: the list cannot hold it.
-  if (count == TABLE_ROWS) more = file_read(p.file_channel(), record.data(), SEPARATOR_SIZE) == SEPARATOR_SIZE;
+  if (count == TABLE_ROWS)
+    more = file_read(p.file_channel(), record.data(), SEPARATOR_SIZE) == SEPARATOR_SIZE;
   file_close(p.file_channel());
   return LoadResult::Loaded;
 }
@@ -225,7 +226,9 @@ void build_replace_question(Popup& p, const char* question) {
   for (const char* c = path; *c != '\0'; ++c)
     if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
   copy_within(line, sizeof p.v.line_buffer, name);
-  if (!append_within(line, sizeof p.v.line_buffer, question)) copy_within(line, sizeof p.v.line_buffer, question + 1);
+  // A name too long for the line leaves the question alone.
+  if (!append_within(line, sizeof p.v.line_buffer, question))
+    copy_within(line, sizeof p.v.line_buffer, question + 1);
 }
 
 // A file that exists and is not the one the list last read or wrote, as it
@@ -238,8 +241,9 @@ bool replace_wanted(Popup& p) {
   const FileIdentity& seen = p.v.list_file_seen;
   // Another SAVE replaces a file by a new one, so the list's own file can
   // come back under its name as another file.
-  const bool same_file = seen.known && ((seen.device == now.device && seen.inode == now.inode) ||
-                                        same_name_ignoring_case(text_buffer(p), p.v.settings.default_list_file.data()));
+  const bool same_inode = seen.device == now.device && seen.inode == now.inode;
+  const bool same_file =
+      seen.known && (same_inode || same_name_ignoring_case(text_buffer(p), p.v.settings.default_list_file.data()));
   const char* question = nullptr;
   if (!same_file)
     question = NOT_READ_QUESTION;

@@ -174,7 +174,8 @@ TEST(SharedFiles, SaveAsksBeforeItReplacesWhatTheListHasNotSeen) {
   ASSERT_NO_FATAL_FAILURE(first.expect("n", two));
   EXPECT_EQ(read_file_bytes(list), saved_by_second);
 
-  const std::string big = shared.write_file("BIG.2DO", records('x', 100) + list_record("01/02", "C1 ", "x100", "00:01"));
+  const std::string big =
+      shared.write_file("BIG.2DO", records('x', 100) + list_record("01/02", "C1 ", "x100", "00:01"));
   Terminal third;
   ASSERT_NO_FATAL_FAILURE(third.start({"F=S:BIG.2DO"}, shared.path()));
   ASSERT_NO_FATAL_FAILURE(third.expect(ALT_T, "Only the first 100 tasks were loaded"));

@@ -19,7 +19,9 @@ namespace velmo {
 namespace {
 
 constexpr int TEMPORARY_NAME_TRIES = 100;
-constexpr int PLAIN_FLAGS = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+// Every open of a file the walk found, whatever its access: see open_plain.
+constexpr int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+constexpr int PLAIN_FLAGS = O_RDWR | OPEN_FLAGS;
 
 HostResult failed(int error) { return HostResult{0, error != 0 ? error : EIO}; }
 HostResult failed_with_errno() { return failed(errno); }
@@ -77,7 +79,7 @@ HostResult HostFileStore::open_plain(WalkedPath& walked, OpenMode mode) {
   // Never blocking: a name that turns out to be a pipe or a device is refused
   // after the open instead of hanging the pop-up in it. O_NOFOLLOW: the walk
   // has followed what may be followed, and a link put there since is not.
-  int flags = PLAIN_FLAGS | O_NONBLOCK;
+  int flags = PLAIN_FLAGS;
   if (creating) flags |= O_CREAT;
   if (mode == OpenMode::Create) flags |= O_TRUNC;
   ++system_calls_;
@@ -185,7 +187,7 @@ HostResult HostFileStore::link_unnamed() {
 
 HostResult HostFileStore::open_in_place(int refused) {
   ++system_calls_;
-  const int fd = ::openat(directory_.get(), target_.c_str(), PLAIN_FLAGS | O_NONBLOCK);
+  const int fd = ::openat(directory_.get(), target_.c_str(), PLAIN_FLAGS);
   if (fd < 0) return failed_with_errno();
   if (HostResult kept = keep_if_regular(fd); !kept.ok()) return kept;
   // Without room reserved first, a rewrite in place could cost the old file.
@@ -381,33 +383,40 @@ void HostFileStore::abandon() {
   directory_.reset();
 }
 
+namespace {
+
+// FNV-1a over the bytes of the file, from where it is read.
+int hash_of_contents(int fd, std::uint64_t& hash, std::uint64_t& calls) {
+  hash = 14695981039346656037ull;
+  char buffer[8192];
+  for (;;) {
+    ++calls;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    for (ssize_t k = 0; k < n; ++k) hash = (hash ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
+  }
+}
+
+}  // namespace
+
 HostResult HostFileStore::identify(const char* name, FileIdentity& identity) {
   WalkedPath walked;
   if (HostResult found = walk(name, walked); !found.ok()) return found;
   if (!walked.exists) return failed(ENOENT);
   ++system_calls_;
-  UniqueFd file(::openat(walked.directory.get(), walked.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd file(::openat(walked.directory.get(), walked.leaf.c_str(), O_RDONLY | OPEN_FLAGS));
   if (!file.valid()) return failed_with_errno();
   struct stat st;
   ++system_calls_;
   if (::fstat(file.get(), &st) != 0) return failed_with_errno();
   if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  std::uint64_t hash = 14695981039346656037ull;
-  char buffer[8192];
-  for (;;) {
-    ++system_calls_;
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed_with_errno();
-    if (n == 0) break;
-    for (ssize_t k = 0; k < n; ++k) hash = (hash ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
-  }
-  identity = FileIdentity{true,
-                          static_cast<std::uint64_t>(st.st_dev),
-                          static_cast<std::uint64_t>(st.st_ino),
-                          static_cast<std::uint64_t>(st.st_size),
-                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                          hash};
+  std::uint64_t hash = 0;
+  if (const int error = hash_of_contents(file.get(), hash, system_calls_); error != 0) return failed(error);
+  const std::int64_t modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  identity = FileIdentity{true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                          static_cast<std::uint64_t>(st.st_size), modified, hash};
   return {};
 }
 
