@@ -231,6 +231,26 @@ TEST_F(SharedListTest, ADamagedKeptStateIsMovedAside) {
   a.expect_tasks({"Buy milk", "Update Things-To-Do List"});
 }
 
+// Where the state directory cannot be used, velmo says so in one line and
+// goes on with a list of its own, in memory.
+TEST_F(SharedListTest, AStateDirectoryThatCannotBeUsedIsSaidAndTheListStaysInMemory) {
+  PtyOptions options = session.options(bash_command());
+  const std::string file = session.dir().write_file("not-a-directory", "x");
+  for (auto& [name, value] : options.environment)
+    if (name == "XDG_STATE_HOME") value = file;
+  Terminal a = open_with(options);
+  EXPECT_TRUE(a.h->wait_for([&](const PtyHarness& p) {
+    return p.raw_output().find("velmo: the list is not kept (cannot examine " + file +
+                               "/velmo: Not a directory): it lasts while this velmo runs, in "
+                               "this terminal alone\r\n") != std::string::npos;
+  })) << a.h->raw_output();
+  ASSERT_NO_FATAL_FAILURE(a.pop_up());
+  ASSERT_NO_FATAL_FAILURE(a.add("Buy milk"));
+  ASSERT_NO_FATAL_FAILURE(a.leave_unsaved());
+  ASSERT_NO_FATAL_FAILURE(a.pop_up());
+  a.expect_tasks({"Buy milk", "Update Things-To-Do List"});
+}
+
 // Alt-T and Alt-Q (I=16) are two resident copies with a list each, in every terminal.
 TEST_F(SharedListTest, TwoHotkeysKeepTwoLists) {
   Terminal a = open(), q = open({"I=16"});

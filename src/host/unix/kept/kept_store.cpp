@@ -191,9 +191,12 @@ bool KeptStore::write(const KeptState& kept, std::time_t changed_at, std::string
     ::unlinkat(directory_.get(), name.c_str(), 0);
     return false;
   }
-  ::fsync(directory_.get());  // the rename itself, through a power loss
   identity_ = identity_of(info);
   return true;
+}
+
+void KeptStore::sync_directory() {
+  if (usable()) ::fsync(directory_.get());
 }
 
 // Under a name of its own beside the state, never over an earlier one.

@@ -60,6 +60,9 @@ class KeptStore {
   // Under the lock: the state replaced whole. False with `error` set when it
   // could not be; the old file is then as it was.
   bool write(const KeptState& kept, std::time_t changed_at, std::string& error);
+  // The last write's rename made lasting through a power loss. Another
+  // process sees the new file without it, so it may wait for the lock to go.
+  void sync_directory();
   // Forgets which file was read last, so that the next read reads.
   void forget_identity() { identity_.reset(); }
 

@@ -63,7 +63,7 @@ std::string SharedList::start(std::time_t now) {
   // Nothing unsaved was kept: this start's own settings and list are the list.
   kept_from_state(state_, *kept_);
   std::string error;
-  store_.write(*kept_, now, error);
+  if (store_.write(*kept_, now, error)) store_.sync_directory();
   store_.unlock();
   return error.empty() ? line : line + "velmo: the list is not kept: " + error + "\n";
 }
@@ -98,8 +98,9 @@ std::string SharedList::put_back(std::time_t now) {
   if (!store_.usable()) return "";
   kept_from_state(state_, *kept_);
   std::string error;
-  store_.write(*kept_, now, error);
-  store_.unlock();
+  const bool written = store_.write(*kept_, now, error);
+  store_.unlock();  // a hotkey elsewhere may be waiting for the list
+  if (written) store_.sync_directory();
   return error;
 }
 
