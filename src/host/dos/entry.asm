@@ -18,6 +18,7 @@ extern velmo_install_data_end
 extern velmo_install_data_load
 extern velmo_resident_code_paragraphs
 extern velmo_resident_data_end
+extern velmo_image_paragraphs
 
 global start
 global velmo_psp_segment
@@ -48,6 +49,14 @@ start:
 ; uninitialised data, over which they lay, is cleared.
 section .install progbits alloc exec
 start_up:
+        ; DOS gives a .COM program the largest free block, or with LOADHIGH an
+        ; upper memory block, once the file fits in it: the start-up's data
+        ; and stack after the code may not. The prefix says where the block ends.
+        mov ax, cs
+        add ax, velmo_image_paragraphs
+        jc .no_room
+        cmp ax, [cs:2]
+        ja .no_room
         mov ax, cs
         add ax, __data_para
         mov [cs:kernel_ds], ax
@@ -77,6 +86,17 @@ start_up:
         call dword dos_main               ; returns only when nothing stays resident
         xor al, al
         jmp end_program
+.no_room:
+        push cs
+        pop ds
+        mov dx, insufficient_memory
+        mov ah, 09h
+        int 21h
+        mov ax, 4C08h                   ; 8: DOS's own code for too little memory
+        int 21h
+        push cs                         ; DOS 1.x: interrupt 20h at the prefix's start
+        push word 0
+        retf
 
 section .text.kernel progbits alloc exec
 ; void velmo_exit(int code)

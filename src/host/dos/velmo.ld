@@ -90,6 +90,8 @@ SECTIONS
     velmo_stack_top = .;
   }
   velmo_image_end = .;
+  /* All that the start-up run needs, in paragraphs from the prefix. */
+  velmo_image_paragraphs = LOADADDR(.data) / 16 + (velmo_image_end + 15) / 16;
   /* DOS loads at most 0FF00h bytes of a .COM file and puts a zero word at
      offset 0FFFEh of its segment, where the program's return address goes:
      the file may fill the segment from 100h up to that word. make dos

@@ -33,6 +33,7 @@ run_dosbox() {
   {
     printf '[sdl]\nfullscreen=false\noutput=surface\n[dosbox]\nmachine=%s\nmemsize=16\n' "${DOSBOX_MACHINE:-svga_s3}"
     printf '[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n'
+    printf '[dos]\nxms=true\nems=%s\numb=%s\n' "${DOSBOX_EMS:-true}" "${DOSBOX_UMB:-true}"
     printf '[autoexec]\nmount c "%s"\nc:\n' "$drive"
     for line; do printf '%s\n' "$line"; done
     printf 'exit\n'

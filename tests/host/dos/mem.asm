@@ -2,9 +2,12 @@
 ; blocks and writes to MCBS.BIN the 16-byte header of every block that holds
 ; a program (its owner is the block itself: the program segment prefix
 ; follows the header), and the whole of each block named VELMO to VELMO0.BIN,
-; VELMO1.BIN, ... in the order of the chain.
+; VELMO1.BIN, ... in the order of the chain, upper memory blocks included.
 bits 16
 org 100h
+        mov ax, 5803h                   ; upper memory linked into the chain,
+        mov bx, 1                       ; where a DOS that has it can link it
+        int 21h
         mov ah, 52h
         int 21h
         mov ax, [es:bx - 2]
