@@ -19,7 +19,7 @@ typed() {
   printf '%s\n' "$1" | awk 'BEGIN {
       first["qwertyuiop"] = 16; first["asdfghjkl"] = 30; first["zxcvbnm"] = 44
       first["1234567890"] = 2; first["!@#$%^&*()"] = 2; first["-"] = 12; first["_"] = 12
-      first["\\"] = 43; first["."] = 52; first[":"] = 39; first["?"] = 53; first[" "] = 57
+      first["\\"] = 43; first["."] = 52; first[">"] = 52; first[":"] = 39; first["?"] = 53; first[" "] = 57
       for (i = 32; i < 127; i++) code[sprintf("%c", i)] = i
     }
     { for (i = 1; i <= length($0); i++) {
