@@ -172,15 +172,15 @@ INSTANTIATE_TEST_SUITE_P(Placements, ListScreen,
 
 bool notice_shown(const PtyHarness& h) {
   return !h.screen_contains(LIST_TITLE) && !h.screen_contains(BANNER_TOP) &&
-         h.screen_contains("80") && h.screen_contains("25");
+         h.screen_contains("at least 80x24");
 }
 
-// One row or one column short of 80x25 is too small.
+// Two rows short of 80x25, or one column, is too small.
 TEST(SmallTerminal, NoticeInsteadOfTheListUntilItGrows) {
   struct Size {
     int rows, columns;
   };
-  for (Size small : {Size{24, 80}, Size{25, 79}}) {
+  for (Size small : {Size{23, 80}, Size{25, 79}}) {
     SCOPED_TRACE(std::to_string(small.rows) + "x" + std::to_string(small.columns));
     VelmoSession session;
     auto h = session.start_shell({}, small.rows, small.columns);

@@ -174,17 +174,41 @@ int changed_cells(const Screen& screen, const std::array<Cell, SCREEN_ROWS * SCR
   return count;
 }
 
+// A terminal one row short of the screen, the default size of most terminal
+// emulators, shows all of it but one row (see screen_rows_shown).
+constexpr int FEWEST_ROWS = SCREEN_ROWS - 1;
+
 bool fits_list(TerminalSize size) {
-  return size.rows >= SCREEN_ROWS && size.columns >= SCREEN_COLUMNS;
+  return size.rows >= FEWEST_ROWS && size.columns >= SCREEN_COLUMNS;
+}
+
+// The glyphs of a frame's lower edge in code page 437: corners, lines and the
+// junctions of the lines that end on it.
+bool lower_edge_glyph(std::uint8_t character) {
+  switch (character) {
+    case 0x20: case 0xC0: case 0xC1: case 0xC4: case 0xD9:  // blank, single lines
+    case 0xC8: case 0xBC: case 0xCA: case 0xCD: case 0xCF:  // double lines
+    case 0xD0: case 0xD3: case 0xBD: case 0xD4: case 0xBE:  // mixed
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool last_row_is_lower_edge(const Screen& screen) {
+  for (int column = 0; column < SCREEN_COLUMNS; ++column)
+    if (!lower_edge_glyph(screen.at(SCREEN_ROWS - 1, column).character)) return false;
+  return true;
 }
 
 // Everything around the centred list, in black, by erasing rather than writing:
-// nothing scrolls and nothing reaches the scrollback.
-void blank_outside(FrameWriter& writer, TerminalSize size, int top, int left) {
-  if (size.rows == SCREEN_ROWS && size.columns == SCREEN_COLUMNS) return;
+// nothing scrolls and nothing reaches the scrollback. The list takes `shown`
+// rows from terminal row `top`.
+void blank_outside(FrameWriter& writer, TerminalSize size, int top, int left, int shown) {
+  if (size.rows == shown && size.columns == SCREEN_COLUMNS) return;
   writer.set_attribute(BLACK_ON_BLACK);
   for (int row = 0; row < size.rows; ++row) {
-    if (row < top || row >= top + SCREEN_ROWS) {
+    if (row < top || row >= top + shown) {
       writer.move_to(row, 0);
       writer.erase_line();
       continue;
@@ -230,14 +254,29 @@ void Renderer::render(Screen& screen, TerminalSize size, std::string& out) {
   screen.pending_beeps = 0;
 }
 
+// On a terminal of 24 rows the screen's last row is left out where it holds
+// nothing but the lower edge of the frame (the list, the help and the boxes
+// that reach it); else the first row is, which holds the list's upper edge.
+void Renderer::screen_rows_shown(const Screen& screen, TerminalSize size, int& first, int& count) {
+  count = std::min(size.rows, SCREEN_ROWS);
+  first = count == SCREEN_ROWS || last_row_is_lower_edge(screen) ? 0 : SCREEN_ROWS - count;
+}
+
 void Renderer::render_list(const Screen& screen, TerminalSize size, bool complete,
                            std::string& out) {
-  const int top = (size.rows - SCREEN_ROWS) / 2;
+  int first = 0, shown = SCREEN_ROWS;
+  screen_rows_shown(screen, size, first, shown);
+  if (first != first_row_) complete = true;  // every row lands elsewhere
+  first_row_ = first;
+  // The terminal row of the screen's row 0 (off the top where that row is left out).
+  const int top = (size.rows - shown) / 2 - first;
   const int left = (size.columns - SCREEN_COLUMNS) / 2;
   CursorState wanted;
   wanted.shape = screen.cursor_shape;
   wanted.visible = !screen.cursor_hidden() && screen.hardware_row >= 0 &&
                    screen.hardware_column >= 0 && screen.hardware_column < SCREEN_COLUMNS;
+  wanted.visible = wanted.visible && screen.hardware_row >= first &&
+                   screen.hardware_row < first + shown;
   if (wanted.visible) {
     wanted.row = screen.hardware_row;
     wanted.column = screen.hardware_column;
@@ -254,12 +293,12 @@ void Renderer::render_list(const Screen& screen, TerminalSize size, bool complet
   if (complete) {
     writer.begin_complete();
     cursor_.visible = false;  // hidden by the frame's start
-    blank_outside(writer, size, top, left);
+    blank_outside(writer, size, top + first, left, shown);
   } else {
     writer.begin_update(terminal_.row, terminal_.column, terminal_.attribute,
                         changed > SYNC_THRESHOLD);
   }
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
+  for (int row = first; row < first + shown; ++row) {
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
       const Cell& cell = screen.at(row, column);
       Cell& sent = sent_[row * SCREEN_COLUMNS + column];
@@ -298,11 +337,14 @@ void Renderer::send_cursor(const CursorState& wanted, int top, int left, bool fo
 // In place of the list, which stays untouched in the Screen until the terminal
 // is large enough again.
 void Renderer::render_notice(TerminalSize size, std::string& out) {
-  char text[96];
-  int length = std::snprintf(text, sizeof text,
-                             "velmo needs a terminal of at least %dx%d (this one is %dx%d)",
-                             SCREEN_COLUMNS, SCREEN_ROWS, size.columns, size.rows);
-  length = std::clamp(length, 0, std::min<int>(size.columns, sizeof text - 1));
+  // The size wanted, and on a line of its own where both do not fit on one,
+  // the size there is.
+  char wanted[64], actual[40];
+  std::snprintf(wanted, sizeof wanted, "velmo needs a terminal of at least %dx%d", SCREEN_COLUMNS,
+                FEWEST_ROWS);
+  std::snprintf(actual, sizeof actual, "(this one is %dx%d)", size.columns, size.rows);
+  std::string lines[2] = {std::string(wanted) + " " + actual, ""};
+  if (static_cast<int>(lines[0].size()) > size.columns) lines[0] = wanted, lines[1] = actual;
 
   FrameWriter writer(out, truecolor_, size);
   writer.begin_complete();
@@ -311,8 +353,12 @@ void Renderer::render_notice(TerminalSize size, std::string& out) {
     writer.move_to(row, 0);
     writer.erase_line();
   }
-  writer.move_to(size.rows / 2, (size.columns - length) / 2);
-  for (int k = 0; k < length; ++k) writer.put(std::string_view(&text[k], 1));
+  for (int k = 0; k < 2 && size.rows / 2 + k < size.rows; ++k) {
+    const int length = std::min<int>(size.columns, static_cast<int>(lines[k].size()));
+    if (length == 0) continue;
+    writer.move_to(size.rows / 2 + k, (size.columns - length) / 2);
+    for (int n = 0; n < length; ++n) writer.put(std::string_view(&lines[k][n], 1));
+  }
   writer.end();
   cursor_.visible = false;
   terminal_ = TerminalState{};

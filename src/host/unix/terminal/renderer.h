@@ -42,6 +42,7 @@ class Renderer {
 
   void render_list(const Screen& screen, TerminalSize size, bool complete, std::string& out);
   void render_notice(TerminalSize size, std::string& out);
+  static void screen_rows_shown(const Screen& screen, TerminalSize size, int& first, int& count);
   void send_cursor(const CursorState& wanted, int top, int left, bool force_shape,
                    std::string& out);
 
@@ -57,6 +58,7 @@ class Renderer {
   bool truecolor_;
   Shown shown_ = Shown::Nothing;
   TerminalSize size_{};
+  int first_row_ = 0;  // the screen's first row on the terminal
   CursorState cursor_{};
   TerminalState terminal_{};
   std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> sent_{};

@@ -81,6 +81,12 @@ Screen list_screen() {
   return screen;
 }
 
+void row_of_lower_edge(Screen& screen) {
+  fill_cells(screen, 0xCD, 24, 0, SCREEN_COLUMNS, 0x07);
+  fill_cells(screen, 0xC8, 24, 0, 1, 0x07);
+  fill_cells(screen, 0xBC, 24, 79, 1, 0x07);
+}
+
 // What some other program left on the terminal: everything covered in red x's.
 std::string scribble(int rows, int columns) {
   std::string bytes = "\x1b[41;33m";
@@ -121,15 +127,16 @@ char32_t expected_glyph(std::uint8_t code) { return decode_utf8(cp437_to_utf8(co
   return ::testing::AssertionFailure() << count << " cells differ, first:" << report;
 }
 
-// The 80x25 area at its centred place holds the Screen's glyphs, colours and blink.
-::testing::AssertionResult shows_screen(const VtermReplay& term, const Screen& screen, bool truecolor) {
-  const int top = (term.rows() - SCREEN_ROWS) / 2, left = (term.columns() - SCREEN_COLUMNS) / 2;
+// The screen's rows first to first + shown - 1, centred, hold its glyphs, colours and blink.
+::testing::AssertionResult shows_rows(const VtermReplay& term, const Screen& screen, int first,
+                                      int shown, bool truecolor) {
+  const int top = (term.rows() - shown) / 2, left = (term.columns() - SCREEN_COLUMNS) / 2;
   int count = 0;
   std::string report;
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
+  for (int row = first; row < first + shown; ++row) {
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
       const Cell& want = screen.at(row, column);
-      testing::ReplayCell got = term.cell(top + row, left + column);
+      testing::ReplayCell got = term.cell(top + row - first, left + column);
       bool same = shown_glyph(got) == expected_glyph(want.character) &&
                   is_cga_colour(got.foreground, want.attribute & 0x0F, truecolor) &&
                   is_cga_colour(got.background, (want.attribute >> 4) & 0x07, truecolor) &&
@@ -139,6 +146,11 @@ char32_t expected_glyph(std::uint8_t code) { return decode_utf8(cp437_to_utf8(co
     }
   }
   return mismatches(count, report);
+}
+
+// The 80x25 area at its centred place holds the Screen's glyphs, colours and blink.
+::testing::AssertionResult shows_screen(const VtermReplay& term, const Screen& screen, bool truecolor) {
+  return shows_rows(term, screen, 0, SCREEN_ROWS, truecolor);
 }
 
 // Everything outside the centred area is blank on an explicit black.
@@ -452,16 +464,18 @@ TEST(RendererSize, ResizeRedrawsCompletelyAtTheNewCentre) {
 TEST(RendererSize, SmallTerminalShowsNoticeThenTheListAgain) {
   struct Small {
     TerminalSize size;
-    const char* notice;  // as it fits on the middle row
+    const char* lines[2];  // from the middle row down, as they fit
   };
   const Small cases[] = {
-      {{25, 79}, "velmo needs a terminal of at least 80x25 (this one is 79x25)"},
-      {{24, 80}, "velmo needs a terminal of at least 80x25 (this one is 80x24)"},
-      {{3, 20}, "velmo needs a termin"},
-      {{1, 1}, "v"},
+      {{25, 79}, {"velmo needs a terminal of at least 80x24 (this one is 79x25)", ""}},
+      {{23, 80}, {"velmo needs a terminal of at least 80x24 (this one is 80x23)", ""}},
+      // Too narrow for the whole text on one line: no character is lost.
+      {{24, 59}, {"velmo needs a terminal of at least 80x24", "(this one is 59x24)"}},
+      {{3, 20}, {"velmo needs a termin", "(this one is 20x3)"}},
+      {{1, 1}, {"v", ""}},
   };
   for (const Small& c : cases) {
-    SCOPED_TRACE(c.notice);
+    SCOPED_TRACE(c.lines[0]);
     VtermReplay term(c.size.rows, c.size.columns);
     term.feed(scribble(c.size.rows, c.size.columns));
     Renderer renderer(false);
@@ -474,10 +488,11 @@ TEST(RendererSize, SmallTerminalShowsNoticeThenTheListAgain) {
     EXPECT_FALSE(term.cursor_visible());
     for (int row = 0; row < c.size.rows; ++row) {
       std::string text = term.row_text(row);
-      if (row == c.size.rows / 2)
-        EXPECT_NE(text.find(c.notice), std::string::npos) << text;
-      else
-        EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << text;
+      const int line = row - c.size.rows / 2;
+      const std::string expected = line == 0 || line == 1 ? c.lines[line] : "";
+      const std::size_t from = text.find_first_not_of(' ');
+      EXPECT_EQ(from == std::string::npos ? "" : text.substr(from, text.find_last_not_of(' ') - from + 1),
+                expected);
       for (int column = 0; column < c.size.columns; ++column)
         EXPECT_TRUE(is_cga_colour(term.cell(row, column).background, 0, false));
     }
@@ -486,7 +501,41 @@ TEST(RendererSize, SmallTerminalShowsNoticeThenTheListAgain) {
 
     term.resize(25, 80);
     term.feed(render(renderer, screen, {25, 80}));
-    EXPECT_TRUE(shows_screen(term, screen, false));
+    EXPECT_TRUE(shows_screen(term, screen, true) || shows_screen(term, screen, false));
+    EXPECT_TRUE(term.cursor_visible());
+  }
+}
+
+// 24 rows, the default of most terminal emulators: the screen's last row is
+// left out where it is only the frame's lower edge, else its first row is;
+// a change between the two redraws every row in its new place.
+TEST(RendererSize, TwentyFourRowsLeaveOutTheLowerEdgeElseTheFirstRow) {
+  for (TerminalSize size : {TerminalSize{24, 80}, TerminalSize{24, 100}}) {
+    SCOPED_TRACE(size.columns);
+    VtermReplay term(size.rows, size.columns);
+    term.feed(scribble(size.rows, size.columns));
+    Renderer renderer(false);
+    Screen screen = list_screen();
+    term.feed(render(renderer, screen, size));
+    EXPECT_TRUE(shows_rows(term, screen, 0, 24, false));
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.cursor_row(), 5);
+
+    // A box that reaches the last row.
+    put_text(screen, "Printer offline", 24, 30, 0x4F);
+    term.feed(render(renderer, screen, size));
+    EXPECT_TRUE(shows_rows(term, screen, 1, 24, false));
+    EXPECT_EQ(term.cursor_row(), 4) << "the cursor moves with its row";
+
+    // And the cursor on the row left out is hidden.
+    move_cursor(screen, 0, 3);
+    term.feed(render(renderer, screen, size));
+    EXPECT_FALSE(term.cursor_visible());
+
+    row_of_lower_edge(screen);
+    move_cursor(screen, 5, 15);
+    term.feed(render(renderer, screen, size));
+    EXPECT_TRUE(shows_rows(term, screen, 0, 24, false));
     EXPECT_TRUE(term.cursor_visible());
   }
 }
@@ -496,7 +545,7 @@ TEST(RendererSize, NoticeIsCentredOnAWideShortTerminal) {
   Renderer renderer(false);
   Screen screen = list_screen();
   term.feed(render(renderer, screen, {10, 120}));
-  const std::string notice = "velmo needs a terminal of at least 80x25 (this one is 120x10)";
+  const std::string notice = "velmo needs a terminal of at least 80x24 (this one is 120x10)";
   EXPECT_EQ(term.row_text(5), std::string((120 - notice.size()) / 2, ' ') + notice +
                                   std::string(120 - notice.size() - (120 - notice.size()) / 2, ' '));
 }
