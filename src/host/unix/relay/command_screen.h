@@ -43,6 +43,7 @@ class CommandScreen final : private OutputTracker::Listener {
   // before velmo is not known here: those cells come back blank.
   void settle_terminal(bool keeps_main_screen, Position start_cursor);
   bool emulates_main_screen() const { return main_emulated_; }
+  void assume_reverse_video(bool on) { tracker_.assume_reverse_video(on); }
   // Whether output now goes through libvterm, or only through the tracker.
   bool emulating() const { return main_emulated_ || tracker_.modes().alternate_screen; }
 

@@ -256,6 +256,7 @@ void OutputTracker::finish_escape(std::size_t offset) {
     if (sequence[1] == 'c') hard_reset(offset);
     else if (sequence[1] == '7') save_cursor(offset);
     else if (sequence[1] == '8') restore_cursor(offset);
+    else if (sequence[1] == '=' || sequence[1] == '>') modes_.application_keypad = sequence[1] == '=';
     return;
   }
   const std::string_view set = sequence.substr(2);
@@ -289,6 +290,8 @@ void OutputTracker::set_scroll_region(std::string_view params) {
 
 void OutputTracker::private_mode(int mode, bool set, std::size_t offset) {
   switch (mode) {
+    case 1: modes_.application_cursor_keys = set; break;
+    case 5: modes_.reverse_video = set; break;
     case 6: modes_.origin_mode = set; break;
     case 25: modes_.cursor_visible = set; break;
     case 47: case 1047: set_alternate(set, offset); break;
@@ -320,6 +323,7 @@ void OutputTracker::hard_reset(std::size_t offset) {
   modes_.g0 = modes_.g1 = Charset{};
   modes_.shifted_out = modes_.origin_mode = false;
   modes_.scroll_top = modes_.scroll_bottom = 0;
+  modes_.application_cursor_keys = modes_.application_keypad = modes_.reverse_video = false;
   modes_.saved = SavedCursorModes{};
   shift_state_changed(offset);
 }

@@ -43,6 +43,11 @@ struct CommandModes {
   bool cursor_visible = true;
   int cursor_style = 0;        // the last DECSCUSR parameter; 0 = the terminal's default
   int modify_other_keys = 0;   // xterm's modifyOtherKeys level
+  // What the keys send and how the screen is shown, which the pop-up sets for
+  // itself: DECCKM, DECKPAM (ESC =, ESC > back), DECSCNM.
+  bool application_cursor_keys = false;
+  bool application_keypad = false;
+  bool reverse_video = false;
   int kitty_flags() const { return alternate_screen ? alt_kitty.top() : main_kitty.top(); }
 
   // The kitty keyboard protocol keeps one stack of flags per screen.
@@ -91,6 +96,8 @@ class OutputTracker {
   // whatever region was set, and a program that redraws for the new size
   // counts on that.
   void window_resized() { modes_.scroll_top = modes_.scroll_bottom = 0; }
+  // The terminal showed reverse video before COMMAND said anything of it.
+  void assume_reverse_video(bool on) { modes_.reverse_video = on; }
 
   // The unfinished sequence or string that the output ends in, from its ESC:
   // the bytes that put a terminal back inside it, so that what COMMAND writes

@@ -21,7 +21,8 @@ std::string outer_terminal_reset(const CommandModes& modes, bool command_running
     out += "\x1b[?1049l";
   }
   if (modes.main_kitty.depth > 0) out += kitty_pop(modes.main_kitty.depth);
-  if (modes.modify_other_keys != 0) out += "\x1b[>4;0m";
+  // Without a parameter: the terminal's own configured level, which 0 would lose.
+  if (modes.modify_other_keys != 0) out += "\x1b[>4m";
   if (modes.cursor_style != 0) out += "\x1b[0 q";
   if (!modes.cursor_visible) out += "\x1b[?25h";
   // The shell's prompt, and anything velmo still says, on a line of its own.

@@ -16,7 +16,7 @@ constexpr std::initializer_list<int> CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, S
 
 // The pop-up's keyboard modes and its alternate screen (or the one of the
 // program under it: either way the shell wants its main screen back).
-constexpr char POPUP_OFF[] = "\x1b[<u\x1b[>4;0m\x1b[?1049l";
+constexpr char POPUP_OFF[] = "\x1b[<u\x1b[>4m\x1b[?1049l";
 constexpr char PEN_AND_CURSOR[] = "\x1b[0m\x1b[?25h";
 
 // Process-wide by nature: the handler can reach nothing else.

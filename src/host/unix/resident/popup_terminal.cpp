@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/unix/relay/drawing_modes.h"
+#include "host/unix/terminal/terminfo_entry.h"
 
 namespace velmo {
 
@@ -17,14 +18,20 @@ std::string decset(int mode, bool on) {
 // Ends whatever sequence or string the terminal is inside without carrying it
 // out: CAN abandons any of them on libvterm and DEC-style parsers; the ST after
 // it ends a string on a terminal that ignores CAN there, and is nothing on one
-// that is back in plain text. It is sent before every pop-up, open or not as
-// far as the tracker can tell: a terminal that reads COMMAND's bytes otherwise
-// (8-bit C1 controls, say) still shows the list.
+// that is back in plain text. Only sent where the output is inside one: some
+// terminals (zutty) draw CAN as a glyph.
 constexpr char CANCEL_SEQUENCE[] = "\x18\x1b\\";
 
-std::string keyboard_and_cursor_modes(const CommandModes& modes) {
-  return "\x1b[>4;" + std::to_string(modes.modify_other_keys) + "m\x1b[" +
-         std::to_string(modes.cursor_style) + " q" + decset(25, modes.cursor_visible);
+// xterm's modifyOtherKeys back: COMMAND's level, or without a parameter the
+// terminal's own configured one (a parameter 0 would lose it).
+std::string modify_other_keys(int level) {
+  return level == 0 ? "\x1b[>4m" : "\x1b[>4;" + std::to_string(level) + "m";
+}
+
+std::string terminfo_string(const std::optional<TerminfoEntry>& entry, int index) {
+  if (!entry) return "";
+  const std::optional<std::string_view> text = entry->string_capability(index);
+  return text ? std::string(*text) : "";
 }
 
 }  // namespace
@@ -37,6 +44,34 @@ PopupTerminal::PopupTerminal(TerminalInput& input, CommandRelay& relay, EventPum
       renderer_(truecolor_from_environment(std::getenv("COLORTERM"))),
       size_(size) {
   frame_.reserve(16 * 1024);
+  const std::optional<TerminfoEntry> entry = TerminfoEntry::load(std::getenv("TERM"));
+  keypad_transmit_ = terminfo_string(entry, TERMINFO_KEYPAD_XMIT);
+  keypad_local_ = terminfo_string(entry, TERMINFO_KEYPAD_LOCAL);
+  // The entry's reset of the cursor style, where it speaks for the terminal itself.
+  if (entry && !in_gnu_screen(std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX")))
+    if (const std::optional<std::string_view> reset = entry->extended_string("Se"))
+      cursor_style_back_ = *reset;
+}
+
+void PopupTerminal::learn_terminal(const TerminalReport& report) {
+  if (report.cursor_style) cursor_style_back_ = "\x1b[" + std::to_string(*report.cursor_style) + " q";
+}
+
+// The modes the pop-up set for itself, back as COMMAND had them: the keypad
+// (after the entry's keypad local, which resets cursor keys too), reverse
+// video, the keyboard, and the cursor's style and visibility.
+std::string PopupTerminal::modes_back(const CommandModes& modes) const {
+  std::string out;
+  if (!keypad_transmit_.empty()) {
+    out += keypad_local_;
+    if (modes.application_cursor_keys) out += decset(1, true);
+    if (modes.application_keypad) out += "\x1b=";
+  }
+  if (modes.reverse_video) out += decset(5, true);
+  out += modify_other_keys(modes.modify_other_keys);
+  out += modes.cursor_style != 0 ? "\x1b[" + std::to_string(modes.cursor_style) + " q"
+                                 : cursor_style_back_;
+  return out + decset(25, modes.cursor_visible);
 }
 
 KeyStroke PopupTerminal::next_key() {
@@ -109,9 +144,10 @@ void PopupTerminal::save_interrupted() {
         !modes_at_open_.alternate_screen && !relay_.screen().emulates_main_screen();
     relay_.output().keep_output();
     output_kept_ = true;
-    std::string out = CANCEL_SEQUENCE;
+    std::string out = open_at_open_.empty() ? "" : CANCEL_SEQUENCE;
     if (own_alternate_screen_) out += decset(1049, true);
-    out += "\x1b[>1u\x1b[>4;2m" + drawing_modes_reset();
+    out += "\x1b[>1u\x1b[>4;2m" + drawing_modes_reset() + keypad_transmit_;
+    if (modes_at_open_.reverse_video) out += decset(5, false);
     relay_.write_terminal(out);
   });
   renderer_.invalidate();
@@ -149,13 +185,13 @@ void PopupTerminal::restore_with(std::string_view kept, bool cut) {
   if (repaint) {
     if (own_alternate_screen_) out += decset(1049, true) + drawing_modes_reset();
     if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
-    out += keyboard_and_cursor_modes(now);
+    out += modes_back(now);
     command.append_alternate_redraw(out);
     const CommandScreen::Position cursor = command.cursor_position();
     out += drawing_modes_back_at(now, cursor.row, cursor.column);
     out += command.open_sequence();
   } else {
-    out += keyboard_and_cursor_modes(modes_at_open_);
+    out += modes_back(modes_at_open_);
     if (!leave_alternate) out += drawing_modes_back(modes_at_open_);
     std::string_view replay = kept;
     if (cut) {

@@ -12,6 +12,7 @@
 #include "host/unix/resident/command_relay.h"
 #include "host/unix/resident/terminal_input.h"
 #include "host/unix/terminal/renderer.h"
+#include "host/unix/terminal/terminal_probe.h"
 
 namespace velmo {
 
@@ -48,10 +49,14 @@ class PopupTerminal final : public KeySource {
   void end_kept_output();
   // The next frame is a whole one (the terminal showed something else meanwhile).
   void redraw() { renderer_.invalidate(); }
+  // What the terminal has told of itself: the cursor style to give back where
+  // COMMAND set none.
+  void learn_terminal(const TerminalReport& report);
 
  private:
   void flush_frame();
   void restore_with(std::string_view kept, bool cut);
+  std::string modes_back(const CommandModes& modes) const;
 
   TerminalInput& input_;
   CommandRelay& relay_;
@@ -66,6 +71,10 @@ class PopupTerminal final : public KeySource {
   std::string open_at_open_;  // the sequence COMMAND's output was inside when the pop-up opened
   bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
   bool output_kept_ = false;           // COMMAND's output is being kept for the pop-up's end
+  // The terminfo entry's keypad transmit and local strings (smkx, rmkx): the
+  // keys then send what the entry says they send.
+  std::string keypad_transmit_, keypad_local_;
+  std::string cursor_style_back_ = "\x1b[0 q";  // the terminal's own cursor style
 };
 
 }  // namespace velmo

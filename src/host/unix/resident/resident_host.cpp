@@ -52,7 +52,8 @@ ResidentHost::ResidentHost(VelmoState& state, SharedList& shared, std::string ru
       printer_(make_host_printer(std::getenv("VELMO_PRINTER"))) {
   input_.learn_function_keys(std::getenv("TERM"));
   // The answers come back among the keys; COMMAND's output is relayed meanwhile.
-  relay_.write_terminal(TERMINAL_QUERIES);
+  relay_.write_terminal(
+      terminal_queries(std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX")));
   input_.await_terminal_report(TERMINAL_ANSWER_WAIT_MS);
 }
 
@@ -65,7 +66,13 @@ void ResidentHost::settle_terminal(bool now) {
       *report, std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"));
   const CommandScreen::Position start{report->cursor_row.value_or(0),
                                       report->cursor_column.value_or(0)};
-  relay_.exclusive([&] { relay_.screen().settle_terminal(keeps_main_screen, start); });
+  relay_.exclusive([&] {
+    relay_.screen().settle_terminal(keeps_main_screen, start);
+    if (mode_is_set(report->reverse_video_mode)) relay_.screen().assume_reverse_video(true);
+    relay_.write_terminal(escape_sending_on(*report));
+  });
+  terminal_modes_off_ = escape_sending_off(*report);
+  popup_terminal_.learn_terminal(*report);
 }
 
 // ---------------------------------------------------------------- the loop
@@ -89,7 +96,8 @@ int ResidentHost::run() {
 void ResidentHost::end_residency() {
   relay_.stop();
   // The relay threads are gone: the screen and the terminal are this thread's alone.
-  std::string reset = outer_terminal_reset(relay_.screen().modes(), !relay_.command_ended());
+  std::string reset = outer_terminal_reset(relay_.screen().modes(), !relay_.command_ended()) +
+                      terminal_modes_off_;
   if (!terminal_closed()) relay_.write_terminal(reset);
   relay_.hang_up();
 }

@@ -74,6 +74,7 @@ class ResidentHost final : public Kernel, private EventPump {
   int end_signal_ = 0;
   bool wait_failed_ = false;  // the wait itself cannot go on: velmo ends rather than spin
   std::function<void()> take_terminal_;
+  std::string terminal_modes_off_;  // what velmo set on the terminal for itself, undone at the end
 
   TerminalInput input_;
   CommandRelay relay_;

@@ -27,7 +27,7 @@ class TerminalInput {
   // The forms of F11-F20 that the terminal's terminfo entry (term) gives.
   void learn_function_keys(const char* term);
 
-  // The terminal's answers to velmo's questions (TERMINAL_QUERIES, just sent) are
+  // The terminal's answers to velmo's questions (terminal_queries(), just sent) are
   // taken out of the input until all have come or timeout_ms has passed.
   void await_terminal_report(int timeout_ms);
   // Milliseconds until that wait is over (0: now); -1 when nothing is awaited.

@@ -28,10 +28,18 @@ std::vector<int> numbers(std::string_view text) {
 
 bool is_parameter(char c) { return (c >= '0' && c <= '9') || c == ';' || c == '?' || c == '$'; }
 
-// The length of the CSI answer at the front (ESC [ parameters final), 0 when the
-// bytes are no such sequence, npos when it is cut short.
+// The length of a DECRQSS answer at the front (ESC P 1 $ r ... ESC \\).
+std::size_t status_string_length(std::string_view bytes) {
+  const std::size_t end = bytes.substr(0, LONGEST_ANSWER).find("\x1b\\", 2);
+  if (end != std::string_view::npos) return end + 2;
+  return bytes.size() < LONGEST_ANSWER ? std::string_view::npos : 0;
+}
+
+// The length of the CSI answer at the front (ESC [ parameters final) or of a
+// status string, 0 when the bytes are no such sequence, npos when it is cut short.
 std::size_t answer_length(std::string_view bytes) {
   if (bytes.size() < 2) return bytes[0] == ESC ? std::string_view::npos : 0;
+  if (bytes[0] == ESC && bytes[1] == 'P') return status_string_length(bytes);
   if (bytes[0] != ESC || bytes[1] != '[') return 0;
   for (std::size_t k = 2; k < bytes.size() && k < LONGEST_ANSWER; ++k)
     if (!is_parameter(bytes[k])) return k + 1;
@@ -70,6 +78,15 @@ void TerminalReportReader::finish() {
 }
 
 bool TerminalReportReader::take_answer(std::string_view sequence) {
+  if (sequence[1] == 'P') {
+    // "1$r" and the setting, here "N q"; "0$r" for a request not understood.
+    std::string_view body = sequence.substr(2, sequence.size() - 4);
+    if (body.starts_with("1$r") && body.ends_with(" q")) {
+      report_.cursor_style = numbers(body.substr(3, body.size() - 5))[0];
+      return true;
+    }
+    return body.starts_with("0$r") || body.starts_with("1$r");
+  }
   const char final_byte = sequence.back();
   std::string_view body = sequence.substr(2, sequence.size() - 3);
   if (final_byte == 'c' && body.starts_with('?')) {
@@ -78,10 +95,15 @@ bool TerminalReportReader::take_answer(std::string_view sequence) {
   }
   if (final_byte == 'y' && body.starts_with('?') && body.ends_with('$')) {
     const std::vector<int> values = numbers(body.substr(1, body.size() - 2));
-    if (values.size() != 2 || (values[0] != 1049 && values[0] != 1047)) return false;
-    (values[0] == 1049 ? report_.alternate_screen_mode : report_.alternate_buffer_mode) =
-        values[1];
-    return true;
+    if (values.size() != 2) return false;
+    switch (values[0]) {
+      case 1049: report_.alternate_screen_mode = values[1]; return true;
+      case 1047: report_.alternate_buffer_mode = values[1]; return true;
+      case 1036: report_.meta_sends_escape_mode = values[1]; return true;
+      case 1039: report_.alt_sends_escape_mode = values[1]; return true;
+      case 5: report_.reverse_video_mode = values[1]; return true;
+      default: return false;
+    }
   }
   if (final_byte == 'R' && !report_.cursor_row && !body.starts_with('?')) {
     const std::vector<int> values = numbers(body);
@@ -93,6 +115,36 @@ bool TerminalReportReader::take_answer(std::string_view sequence) {
   return false;
 }
 
+// GNU screen (its entries are named screen.*, even with cursor styles) answers
+// no DECRQM, shows a DCS it does not know as text, and keeps its alternate
+// screen off unless told otherwise.
+bool in_gnu_screen(const char* term, const char* screen_session, const char* tmux) {
+  return screen_session != nullptr && *screen_session != '\0' && (tmux == nullptr || *tmux == '\0') &&
+         term != nullptr && std::string_view(term).starts_with("screen");
+}
+
+std::string terminal_queries(const char* term, const char* screen_session, const char* tmux) {
+  std::string queries = "\x1b[?1049$p\x1b[?1047$p\x1b[?1036$p\x1b[?1039$p\x1b[?5$p";
+  const std::optional<TerminfoEntry> entry = TerminfoEntry::load(term);
+  if (entry && entry->extended_string("Se") && !in_gnu_screen(term, screen_session, tmux))
+    queries += "\x1bP$q q\x1b\\";
+  return queries + "\x1b[6n\x1b[c";
+}
+
+std::string escape_sending_on(const TerminalReport& report) {
+  std::string out;
+  if (report.meta_sends_escape_mode == 2) out += "\x1b[?1036h";
+  if (report.alt_sends_escape_mode == 2) out += "\x1b[?1039h";
+  return out;
+}
+
+std::string escape_sending_off(const TerminalReport& report) {
+  std::string out;
+  if (report.meta_sends_escape_mode == 2) out += "\x1b[?1036l";
+  if (report.alt_sends_escape_mode == 2) out += "\x1b[?1039l";
+  return out;
+}
+
 bool terminal_keeps_main_screen(const TerminalReport& report, const char* term,
                                 const char* screen_session, const char* tmux) {
   auto is_there = [](std::optional<int> mode) { return mode && *mode >= 1 && *mode <= 3; };
@@ -101,10 +153,7 @@ bool terminal_keeps_main_screen(const TerminalReport& report, const char* term,
   if (report.alternate_screen_mode == 4) return false;
   const std::optional<TerminfoEntry> entry = TerminfoEntry::load(term);
   if (!entry || !entry->string_capability(TERMINFO_ENTER_CA_MODE)) return false;
-  const bool in_gnu_screen = screen_session != nullptr && *screen_session != '\0' &&
-                             (tmux == nullptr || *tmux == '\0') && term != nullptr &&
-                             std::string_view(term).starts_with("screen");
-  return !in_gnu_screen;
+  return !in_gnu_screen(term, screen_session, tmux);
 }
 
 }  // namespace velmo

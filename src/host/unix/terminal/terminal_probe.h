@@ -16,12 +16,29 @@ struct TerminalReport {
   // 3 permanently set, 4 permanently reset.
   std::optional<int> alternate_screen_mode;
   std::optional<int> alternate_buffer_mode;
+  // xterm's metaSendsEscape and altSendsEscape (1036, 1039): reset, Alt-T comes
+  // as an 8-bit character, not as ESC t. And reverse video (DECSCNM, 5).
+  std::optional<int> meta_sends_escape_mode;
+  std::optional<int> alt_sends_escape_mode;
+  std::optional<int> reverse_video_mode;
+  // The cursor style (DECSCUSR's parameter) as DECRQSS reports it.
+  std::optional<int> cursor_style;
   std::optional<int> cursor_row, cursor_column;  // 0-based
   bool answered = false;                     // the DA1 answer came
 };
 
-// The queries, in the order the answers end the wait.
-inline constexpr std::string_view TERMINAL_QUERIES = "\x1b[?1049$p\x1b[?1047$p\x1b[6n\x1b[c";
+// The queries, in the order the answers end the wait. The cursor style is asked
+// (DECRQSS, a DCS string) only of a terminal whose terminfo entry says it has
+// cursor styles (Se): the Linux console and GNU screen, which have none, show
+// a DCS they do not know as text.
+std::string terminal_queries(const char* term, const char* screen_session, const char* tmux);
+
+// Inside GNU screen, whose entries (screen.*) describe screen rather than the
+// terminal it runs in.
+bool in_gnu_screen(const char* term, const char* screen_session, const char* tmux);
+
+// DECRPM's "set" and "permanently set".
+inline bool mode_is_set(std::optional<int> mode) { return mode == 1 || mode == 3; }
 
 // Takes the answers out of the terminal's input; whatever else arrives (keys typed
 // meanwhile) is kept in order.
@@ -48,5 +65,12 @@ class TerminalReportReader {
 // otherwise).
 bool terminal_keeps_main_screen(const TerminalReport& report, const char* term,
                                 const char* screen_session, const char* tmux);
+
+// xterm and mlterm send Alt and Meta with a letter as an 8-bit character by
+// default, where the hotkey would never arrive. Where the terminal says these
+// modes are reset, velmo sets them for as long as it runs (only Alt and Meta
+// change: AltGr and compose input stay as they are) and resets them at the end.
+std::string escape_sending_on(const TerminalReport& report);
+std::string escape_sending_off(const TerminalReport& report);
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -142,7 +143,51 @@ bool TerminfoEntry::locate_strings() {
   offsets_size_ = offsets_size;
   table_at_ = at + offsets_size;
   table_size_ = static_cast<std::size_t>(table);
+  number_width_ = number_width;
   return true;
+}
+
+// The extended section follows the string table (from an even byte): five
+// counts (booleans, numbers, strings, offsets in all, table bytes), the values,
+// the strings' offsets, the names' offsets, then the table: the strings'
+// texts first, the names after them.
+std::optional<std::string_view> TerminfoEntry::extended_string(std::string_view name) const {
+  const std::string_view entry = bytes_;
+  std::size_t at = table_at_ + table_size_;
+  at += at % 2;
+  if (at + 10 > entry.size()) return std::nullopt;
+  const int booleans = read_short(entry, at), numbers = read_short(entry, at + 2);
+  const int strings = read_short(entry, at + 4), limit = read_short(entry, at + 8);
+  if (booleans < 0 || numbers < 0 || strings < 0 || limit < 0) return std::nullopt;
+  at += 10 + static_cast<std::size_t>(booleans);
+  at += at % 2;
+  at += static_cast<std::size_t>(numbers) * number_width_;
+  const std::size_t values_at = at;
+  const std::size_t names_at = values_at + static_cast<std::size_t>(strings) * 2;
+  const std::size_t table_at = names_at + static_cast<std::size_t>(booleans + numbers + strings) * 2;
+  if (table_at + static_cast<std::size_t>(limit) > entry.size()) return std::nullopt;
+  const std::string_view table = entry.substr(table_at, static_cast<std::size_t>(limit));
+  auto text_at = [&](int offset, std::size_t base) -> std::optional<std::string_view> {
+    if (offset < 0 || base + static_cast<std::size_t>(offset) >= table.size()) return std::nullopt;
+    const std::string_view rest = table.substr(base + static_cast<std::size_t>(offset));
+    const std::size_t end = rest.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    return rest.substr(0, end);
+  };
+  std::size_t names_base = 0;  // just past the last string's text
+  for (int k = 0; k < strings; ++k) {
+    const int offset = read_short(entry, values_at + static_cast<std::size_t>(k) * 2);
+    if (const auto text = text_at(offset, 0))
+      names_base = std::max(names_base, static_cast<std::size_t>(offset) + text->size() + 1);
+  }
+  for (int k = 0; k < strings; ++k) {
+    const std::size_t slot = names_at + static_cast<std::size_t>(booleans + numbers + k) * 2;
+    if (text_at(read_short(entry, slot), names_base) != name) continue;
+    const auto value = text_at(read_short(entry, values_at + static_cast<std::size_t>(k) * 2), 0);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string_view> TerminfoEntry::string_capability(int index) const {

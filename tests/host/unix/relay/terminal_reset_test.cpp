@@ -18,7 +18,7 @@ TEST(OuterTerminalReset, UndoesWhatCommandLeftOnAndNothingElse) {
   modes.cursor_visible = false;
   modes.cursor_style = 4;
   EXPECT_EQ(outer_terminal_reset(modes, false),
-            "\x1b[<1u\x1b[?1049l\x1b[<2u\x1b[>4;0m\x1b[0 q\x1b[?25h");
+            "\x1b[<1u\x1b[?1049l\x1b[<2u\x1b[>4m\x1b[0 q\x1b[?25h");
 
   const std::string running = outer_terminal_reset(CommandModes{}, true);
   for (const char* off : {"\x1b[?1000l", "\x1b[?1006l", "\x1b[?2004l", "\x1b[?1l", "\x1b>"})

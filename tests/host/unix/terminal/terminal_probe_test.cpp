@@ -46,6 +46,30 @@ TEST(TerminalReportReader, TakesTheAnswersOutAndKeepsTheKeys) {
   }
 }
 
+// xterm's metaSendsEscape and altSendsEscape, reverse video and the cursor
+// style (a DECRQSS status string) come among the same answers.
+TEST(TerminalReportReader, TakesTheModesOfKeysScreenAndCursor) {
+  const std::string input =
+      "\x1b[?1049;1$y\x1b[?1036;2$y\x1b[?1039;4$yk\x1b[?5;1$y\x1bP1$r2 q\x1b\\\x1b[3;1R\x1b[?64c";
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    TerminalReportReader reader;
+    reader.feed(std::string_view(input).substr(0, cut));
+    reader.feed(std::string_view(input).substr(cut));
+    reader.finish();
+    const TerminalReport& report = reader.report();
+    EXPECT_EQ(report.meta_sends_escape_mode, 2);
+    EXPECT_EQ(report.alt_sends_escape_mode, 4);
+    EXPECT_TRUE(mode_is_set(report.reverse_video_mode));
+    EXPECT_EQ(report.cursor_style, 2);
+    EXPECT_EQ(reader.typed(), "k");
+  }
+  TerminalReportReader refused;
+  refused.feed("\x1bP0$r\x1b\\\x1b[?1;2c");
+  EXPECT_EQ(refused.report().cursor_style, std::nullopt);
+  EXPECT_EQ(refused.typed(), "");
+}
+
 TEST(TerminalKeepsMainScreen, AsTheTerminalSaysElseAsTerminfoSays) {
   struct Case {
     std::optional<int> mode, buffer_mode;

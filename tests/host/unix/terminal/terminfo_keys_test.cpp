@@ -238,6 +238,20 @@ TEST_F(TerminfoKeys, TruncatedOrCorruptedEntriesGiveNothingOrWhatTheyHold) {
 
 // The entries shipped with the system (ncurses-base): the forms each gives, and what the
 // decoder then makes of the keys a user presses there.
+// The extended section's user-defined capabilities, by name: the cursor
+// style's reset where the entry has one, nothing where it has none.
+TEST_F(TerminfoKeys, RealEntriesGiveTheirExtendedStrings) {
+  const std::optional<TerminfoEntry> xterm = TerminfoEntry::load("xterm-256color");
+  ASSERT_TRUE(xterm) << "no terminfo entry for xterm-256color (ncurses-base)";
+  EXPECT_EQ(xterm->extended_string("Se"), "\x1b[2 q");
+  EXPECT_EQ(xterm->extended_string("Ss"), "\x1b[%p1%d q");
+  EXPECT_EQ(xterm->extended_string("NoSuch"), std::nullopt);
+  EXPECT_EQ(xterm->string_capability(TERMINFO_KEYPAD_XMIT), "\x1b[?1h\x1b=");
+  const std::optional<TerminfoEntry> linux_console = TerminfoEntry::load("linux");
+  ASSERT_TRUE(linux_console);
+  EXPECT_EQ(linux_console->extended_string("Se"), std::nullopt);
+}
+
 TEST_F(TerminfoKeys, RealEntriesGiveTheKeysTheirTerminalsSend) {
   constexpr KeyStroke none{};
   const KeyStroke shift_tab{0, 0x0F}, f1{0, 0x3B};
