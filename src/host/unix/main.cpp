@@ -35,11 +35,9 @@ int main(int argc, char** argv) {
     // Standard output is the list's alone (a pipe, often): messages go to stderr.
     std::fputs(plan.messages.c_str(), stderr);
     // Any of the user's copies with the hotkey holds the list: the terminal's
-    // own first, else one found in the private runtime directory.
-    KitPlaces places{std::getenv(KIT_VARIABLE), ""};
-    RuntimeDirectory directory =
-        prepare_runtime_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
-    if (directory.error.empty()) places.runtime_directory = directory.path;
+    // own first, else one found in a private runtime directory.
+    const KitPlaces places{std::getenv(KIT_VARIABLE),
+                           runtime_directories_to_search(std::getenv("XDG_RUNTIME_DIR"), ::getuid())};
     return plan.action == StartupPlan::Action::AddTask
                ? add_from_shell(hotkey, plan.task_text, places)
                : list_from_shell(hotkey, places);

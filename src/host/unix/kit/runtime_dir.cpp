@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,17 @@ std::string runtime_directory_path(const char* xdg_runtime_dir, uid_t uid) {
   return "/tmp/velmo-" + std::to_string(uid);
 }
 
+std::string runtime_directory_unfit(const std::string& path, uid_t uid) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "cannot examine " + path + ": " + std::strerror(errno);
+  if (S_ISLNK(info.st_mode)) return path + " is a symbolic link; refusing to use it";
+  if (!S_ISDIR(info.st_mode)) return path + " is not a directory; refusing to use it";
+  if (info.st_uid != uid) return path + " belongs to another user; refusing to use it";
+  if ((info.st_mode & 07777) != 0700)
+    return path + " is not private (mode must be 0700); refusing to use it";
+  return "";
+}
+
 RuntimeDirectory prepare_runtime_directory(const char* xdg_runtime_dir, uid_t uid) {
   RuntimeDirectory result;
   result.path = runtime_directory_path(xdg_runtime_dir, uid);
@@ -25,19 +37,21 @@ RuntimeDirectory prepare_runtime_directory(const char* xdg_runtime_dir, uid_t ui
     result.error = "cannot create " + result.path + ": " + std::strerror(errno);
     return result;
   }
-  struct stat info {};
-  if (::lstat(result.path.c_str(), &info) != 0) {
-    result.error = "cannot examine " + result.path + ": " + std::strerror(errno);
-  } else if (S_ISLNK(info.st_mode)) {
-    result.error = result.path + " is a symbolic link; refusing to use it";
-  } else if (!S_ISDIR(info.st_mode)) {
-    result.error = result.path + " is not a directory; refusing to use it";
-  } else if (info.st_uid != uid) {
-    result.error = result.path + " belongs to another user; refusing to use it";
-  } else if ((info.st_mode & 07777) != 0700) {
-    result.error = result.path + " is not private (mode must be 0700); refusing to use it";
-  }
+  result.error = runtime_directory_unfit(result.path, uid);
   return result;
+}
+
+std::vector<std::string> runtime_directories_to_search(const char* xdg_runtime_dir, uid_t uid,
+                                                       const std::string& login_runtime_root) {
+  std::vector<std::string> found;
+  for (const std::string& path :
+       {runtime_directory_path(xdg_runtime_dir, uid),
+        runtime_directory_path((login_runtime_root + "/" + std::to_string(uid)).c_str(), uid),
+        runtime_directory_path(nullptr, uid)}) {
+    if (std::find(found.begin(), found.end(), path) != found.end()) continue;
+    if (runtime_directory_unfit(path, uid).empty()) found.push_back(path);
+  }
+  return found;
 }
 
 }  // namespace velmo

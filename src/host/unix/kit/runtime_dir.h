@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace velmo {
 
@@ -19,5 +20,17 @@ std::string runtime_directory_path(const char* xdg_runtime_dir, uid_t uid);
 // One that exists is used only when it is a real directory (not a symbolic link),
 // owned by uid, with mode 0700: anything else could let another user listen in.
 RuntimeDirectory prepare_runtime_directory(const char* xdg_runtime_dir, uid_t uid);
+
+// Why a directory that is there must not be used; "" when it is fit.
+std::string runtime_directory_unfit(const std::string& path, uid_t uid);
+
+// Where copies' sockets may be, for a shell that need not share the
+// terminals' environment (a cron job has no XDG_RUNTIME_DIR): the directory
+// this environment names, the one a login session's runtime directory
+// (login_runtime_root/UID) would hold, and the one without any; those that
+// are there and fit, each once.
+std::vector<std::string> runtime_directories_to_search(const char* xdg_runtime_dir, uid_t uid,
+                                                       const std::string& login_runtime_root =
+                                                           "/run/user");
 
 }  // namespace velmo

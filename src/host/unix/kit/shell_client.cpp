@@ -38,15 +38,16 @@ const char* refusal_message(KitRefusal why) {
 }
 
 // The copy of this terminal, asked as the installed check asks, else the
-// first copy in the runtime directory that takes the request, and its answer.
+// first copy in the runtime directories that takes the request, and its answer.
 std::optional<std::string> ask_resident(std::uint8_t hotkey, std::string_view request,
                                         const KitPlaces& places, int& status) {
   status = 1;
   std::vector<std::string> sockets;
   if (std::optional<std::string> own = find_installed(hotkey, PROGRAM_NAME, places.kit_chain))
     sockets.push_back(*own);
-  for (std::string& socket : kit_sockets_in(places.runtime_directory))
-    if (sockets.empty() || socket != sockets.front()) sockets.push_back(std::move(socket));
+  for (const std::string& directory : places.runtime_directories)
+    for (std::string& socket : kit_sockets_in(directory))
+      if (sockets.empty() || socket != sockets.front()) sockets.push_back(std::move(socket));
   for (const std::string& socket : sockets) {
     std::optional<std::string> answer = kit_exchange(socket, request, SHELL_ANSWER_DEADLINE);
     if (!answer || *answer == KIT_ANSWER_OTHER) continue;

@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo {
 
 // Where the copies are: the terminal's chain (VELMO_KIT, may be null) and the
-// runtime directory ("" when there is none fit to use).
+// runtime directories to look in.
 struct KitPlaces {
   const char* kit_chain = nullptr;
-  std::string runtime_directory;
+  std::vector<std::string> runtime_directories;
 };
 
 int add_from_shell(std::uint8_t hotkey_scan_code, std::string_view utf8_text,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -70,6 +71,31 @@ TEST(RuntimeDirPath, WithoutAnAbsoluteXdgRuntimeDirItIsInTmp) {
   EXPECT_EQ(runtime_directory_path("run", 1234), "/tmp/velmo-1234");
   EXPECT_EQ(runtime_directory_path("./run/user", 1234), "/tmp/velmo-1234");
   EXPECT_EQ(runtime_directory_path("/run/user/1234", 1234), "/run/user/1234/velmo");
+}
+
+// A shell outside the terminals' environment (a cron job without
+// XDG_RUNTIME_DIR) looks where a login session's terminals keep their sockets,
+// and never in a directory that is not the user's own private one.
+TEST_F(RuntimeDirTest, TheShellSearchesTheNamedTheLoginAndTheDefaultDirectories) {
+  const std::string uid = std::to_string(::getuid());
+  const std::string named = base_ + "/named", login_root = base_ + "/run";
+  std::filesystem::create_directories(named + "/velmo");
+  std::filesystem::create_directories(login_root + "/" + uid + "/velmo");
+  ::chmod((named + "/velmo").c_str(), 0700);
+  ::chmod((login_root + "/" + uid + "/velmo").c_str(), 0700);
+  std::vector<std::string> found =
+      runtime_directories_to_search(named.c_str(), ::getuid(), login_root);
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0], named + "/velmo");
+  EXPECT_EQ(found[1], login_root + "/" + uid + "/velmo");
+
+  // The same directory named twice is searched once; an unfit one not at all.
+  found = runtime_directories_to_search((login_root + "/" + uid).c_str(), ::getuid(), login_root);
+  EXPECT_EQ(std::count(found.begin(), found.end(), login_root + "/" + uid + "/velmo"), 1);
+  ::chmod((named + "/velmo").c_str(), 0755);
+  found = runtime_directories_to_search(named.c_str(), ::getuid(), login_root);
+  EXPECT_EQ(std::count(found.begin(), found.end(), named + "/velmo"), 0);
+  EXPECT_EQ(found.front(), login_root + "/" + uid + "/velmo");
 }
 
 }  // namespace
