@@ -10,6 +10,7 @@ PtyOptions BenchSetup::options(std::vector<std::string> argv, bool emulate) cons
   options.environment = {
       {"HOME", dir.path()},
       {"XDG_RUNTIME_DIR", runtime_dir},
+      {"XDG_STATE_HOME", dir / "state"},
       {"TMUX_TMPDIR", runtime_dir},
       {"VELMO_PRINTER", dir / "printer.out"},
       {"SHELL", "/bin/sh"},

@@ -8,7 +8,7 @@ clean, private clean and private dirty in KiB, largest Rss first. For velmo:
 
     bench/smaps_by_mapping.py build-run/velmo -- sh -c 'exec sleep 600'
 
-It runs with HOME and XDG_RUNTIME_DIR in a scratch directory of its own.
+It runs with HOME, XDG_RUNTIME_DIR and XDG_STATE_HOME in a scratch directory of its own.
 """
 import fcntl
 import os
@@ -68,6 +68,7 @@ def main(argv):
     pid, fd = pty.fork()
     if pid == 0:
         os.environ["HOME"] = os.environ["XDG_RUNTIME_DIR"] = scratch.name
+        os.environ["XDG_STATE_HOME"] = os.path.join(scratch.name, "state")
         os.environ.pop("VELMO_KIT", None)
         os.execvp(argv[0], argv)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
