@@ -1,5 +1,4 @@
 #include <array>
-#include <cstdio>
 
 #include "commands/commands.h"
 #include "commands/prompt.h"
@@ -57,9 +56,16 @@ void show_count(Popup& p, int count) {
     show_message(p, "No files found - press key to continue...");
   } else {
     e.redraw_flags |= redraw_list | redraw_status;
-    // A host directory can hold more names than four digits count.
+    // A host directory can hold more names than four digits count. The
+    // digits by hand: a DOS resident has no room for a formatting library.
     char* text = p.v.text_buffer;
-    std::snprintf(text, sizeof p.v.text_buffer, "%d files found - press key to continue...", count);
+    char digits[10];
+    int n = 0;
+    for (unsigned value = static_cast<unsigned>(count); n == 0 || value != 0; value /= 10)
+      digits[n++] = static_cast<char>('0' + value % 10);
+    for (int k = 0; k < n; ++k) text[k] = digits[n - 1 - k];
+    text[n] = '\0';
+    append_within(text, sizeof p.v.text_buffer, " files found - press key to continue...");
     show_message(p, text);
   }
   e.redraw_flags |= redraw_status;

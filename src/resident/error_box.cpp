@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cctype>
 
-#include "console/box_glyphs.h"
 #include "console/drawing.h"
 #include "console/keyboard.h"
 
@@ -11,7 +10,6 @@ namespace velmo {
 
 namespace {
 
-constexpr std::uint8_t BOX_ATTRIBUTE = 0x70;
 constexpr int TITLE_ROW = 9, TITLE_COLUMN = 27;
 constexpr int MESSAGE_ROW_IN_BOX = 10, MESSAGE_COLUMN = 28;
 constexpr int QUESTION_ROW = 12, QUESTION_COLUMN = 27;
@@ -84,29 +82,6 @@ const std::array<const char*, 14> error_message_table{
 const char* error_message(int code) {
   if (code < 0 || code >= static_cast<int>(error_message_table.size())) return UNKNOWN_DISK_ERROR;
   return error_message_table[code];
-}
-
-ErrorBoxImage make_error_box() {
-  ErrorBoxImage box;
-  constexpr int last_row = ErrorBoxImage::rows - 1, last_column = ErrorBoxImage::columns - 1;
-  for (int row = 0; row <= last_row; ++row) {
-    for (int column = 0; column <= last_column; ++column) {
-      const bool edge_row = row == 0 || row == last_row;
-      const bool edge_column = column == 0 || column == last_column;
-      char c = ' ';
-      if (edge_row && edge_column) {
-        c = row == 0 ? (column == 0 ? glyph::DOUBLE_DOWN_RIGHT : glyph::DOUBLE_DOWN_LEFT)
-                     : (column == 0 ? glyph::DOUBLE_UP_RIGHT : glyph::DOUBLE_UP_LEFT);
-      } else if (edge_row) {
-        c = glyph::DOUBLE_HORIZONTAL;
-      } else if (edge_column) {
-        c = glyph::DOUBLE_VERTICAL;
-      }
-      box.character(row, column) = static_cast<std::uint8_t>(c);
-    }
-  }
-  box.set_all_attributes(BOX_ATTRIBUTE);
-  return box;
 }
 
 void install_error_handler(ErrorState& errors) {

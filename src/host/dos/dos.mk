@@ -8,10 +8,12 @@ DOS_HOST     := $(wildcard src/host/dos/*.cpp)
 # The start-up's objects come last, so that the linker keeps the resident
 # objects' copies of the inline functions they share (velmo.ld). On DOS only
 # the start-up turns UTF-8 into code page 437 (the banner and its messages),
-# and only the start-up builds the list screen's form and the help image and
-# colours them (the pop-up exchanges them, never builds them).
+# and only the start-up builds the list screen's form, the help image and the
+# error box's frame and colours them (the pop-up exchanges them, never builds
+# them).
 DOS_START_UP := $(filter src/startup/%,$(DOS_CORE)) src/console/cp437.cpp src/console/utf8.cpp \
                 src/editor/screen_form.cpp src/editor/help_screen.cpp src/editor/velmo_state.cpp \
+                src/resident/error_box_frame.cpp \
                 src/host/dos/main.cpp $(wildcard src/host/dos/install_*.cpp)
 DOS_OBJECTS  := $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(filter-out $(DOS_START_UP),$(DOS_CORE) $(DOS_HOST))) \
                 $(DOS_BUILD)/obj/host/dos/entry.o $(patsubst src/%.cpp,$(DOS_BUILD)/obj/%.o,$(DOS_START_UP))
