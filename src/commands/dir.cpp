@@ -37,7 +37,7 @@ bool show_page(Popup& p, const char* pattern, int& count) {
     for (int row = LIST_TOP_ROW; row <= LIST_BOTTOM_ROW; ++row) {
       write_name(p, row, column, p.v.find_record.name());
       ++count;
-      if (find_file(p.files, p.error_prompt, 1, pattern, p.v.find_record, ORDINARY_FILES) != 0)
+      if (find_file(p.files, p.error_prompt, 1, pattern, p.v.find_record, SearchScope::OrdinaryFiles) != 0)
         return false;
     }
   }
@@ -81,7 +81,7 @@ void dir_command(Popup& p) {
     return;
   if (pattern[0] == '\0') copy_within(pattern, sizeof p.v.text_buffer, "*.*");
   int count = 0;
-  if (find_file(p.files, p.error_prompt, 0, pattern, p.v.find_record, ORDINARY_FILES) == 0) {
+  if (find_file(p.files, p.error_prompt, 0, pattern, p.v.find_record, SearchScope::OrdinaryFiles) == 0) {
     copy_within(p.v.dir_pattern.data(), FILE_NAME_BUFFER, pattern);
     while (show_page(p, pattern, count)) {
       show_message(p, " Press any key for more...");

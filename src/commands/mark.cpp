@@ -56,7 +56,7 @@ bool open_done_file(Popup& p) {
   if (!copy_within(p.v.done_file_path.data(), FILE_NAME_BUFFER, path)) return false;
   FindRecord& found = p.v.find_record;
   const int search =
-      find_file(p.files, p.error_prompt, 0, path, found, ORDINARY_FILES | ATTRIBUTE_HIDDEN);
+      find_file(p.files, p.error_prompt, 0, path, found, SearchScope::WithHidden);
   // Each record goes to the end the opened file has when it is written,
   // whatever another process appended meanwhile.
   if (search == 0) return file_open(p.file_channel(), path) == 0;

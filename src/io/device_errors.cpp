@@ -1,7 +1,5 @@
 #include "io/device_errors.h"
 
-#include <cerrno>
-
 namespace velmo {
 
 namespace {
@@ -10,26 +8,19 @@ constexpr int WRITE_PROTECTED = 0;
 constexpr int NOT_READY = 2;
 constexpr int WRITE_FAULT = 10;
 
-bool disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
-bool medium_missing(int error) {
-#ifdef ENOMEDIUM
-  if (error == ENOMEDIUM) return true;
-#endif
-  return error == ENXIO || error == ENODEV;
-}
+bool out_of_room(FileError error) { return error == FileError::NoSpace || error == FileError::TooLarge; }
 
 }  // namespace
 
-int device_error_code(int error, bool during_transfer) {
-  if (error == EROFS) return WRITE_PROTECTED;
-  if (medium_missing(error)) return NOT_READY;
-  if (error == EIO) return WRITE_FAULT;
-  if (during_transfer && !disk_full(error)) return WRITE_FAULT;
+int device_error_code(FileError error, bool during_transfer) {
+  if (error == FileError::ReadOnly) return WRITE_PROTECTED;
+  if (error == FileError::NotReady) return NOT_READY;
+  if (error == FileError::DeviceFault) return WRITE_FAULT;
+  if (during_transfer && !out_of_room(error)) return WRITE_FAULT;
   return NOT_A_DEVICE_ERROR;
 }
 
-bool retry_after_failure(DeviceErrorPrompt& prompt, char drive, int error, bool during_transfer) {
+bool retry_after_failure(DeviceErrorPrompt& prompt, char drive, FileError error, bool during_transfer) {
   const int code = device_error_code(error, during_transfer);
   if (code == NOT_A_DEVICE_ERROR) return false;
   return prompt.critical_error_handler(DeviceError{true, drive, code});

@@ -1,7 +1,6 @@
 #include "io/file_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace velmo {
@@ -24,7 +23,7 @@ void ShortName::assign(const char* text, std::size_t length) {
   std::memcpy(text_, text, length_);
 }
 
-HostResult FileStore::identify(const char*, FileIdentity&) { return {0, ENOSYS}; }
+HostResult FileStore::identify(const char*, FileIdentity&) { return {0, FileError::Unsupported}; }
 
 void FoundFile::set_name(const char* text, std::size_t length) { name.assign(text, length); }
 

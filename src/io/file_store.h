@@ -19,13 +19,31 @@ namespace velmo {
 using FileOffset = std::conditional_t<small_resident, std::uint32_t, std::uint64_t>;
 using FileCount = std::make_signed_t<FileOffset>;
 
+// Why a host call failed, in the kinds the callers tell apart: the error
+// box asks about a device's failures and nothing else, and a search that
+// found nothing differs from one that could not look. Each host maps its
+// own errors (errno, DOS error codes) onto these. As wide as an int: a
+// narrower one costs the 16-bit build code at every test of a result.
+enum class FileError : int {
+  None,
+  NotFound,     // no such file, directory or drive; no (further) entry matches
+  Denied,       // no access, or a name the host refuses to follow
+  NoSpace,      // no room left on the disk, in its directory or in a quota
+  TooLarge,     // beyond the largest file the host can hold
+  ReadOnly,     // the medium or the file system is write-protected
+  NotReady,     // no medium in the drive, or the device is gone
+  DeviceFault,  // the device failed the transfer: an input/output error
+  Unsupported,  // the host cannot do what was asked
+  Other,        // any other failure, the operation's own
+};
+
 // What a host call gave: a value (a byte count, a size) and, when it failed,
-// its errno value. A call can deliver part of its work and still fail: a write
-// that stopped on a full disk reports the bytes it wrote and ENOSPC.
+// why. A call can deliver part of its work and still fail: a write that
+// stopped on a full disk reports the bytes it wrote and NoSpace.
 struct HostResult {
   FileCount value = 0;
-  int error = 0;
-  bool ok() const { return error == 0; }
+  FileError error = FileError::None;
+  bool ok() const { return error == FileError::None; }
 };
 
 enum class OpenMode {
@@ -83,13 +101,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Attribute bits of a search, as DOS gives them.
-inline constexpr int ATTRIBUTE_READ_ONLY = 0x01;
-inline constexpr int ATTRIBUTE_HIDDEN = 0x02;
-inline constexpr int ATTRIBUTE_SYSTEM = 0x04;
-inline constexpr int ATTRIBUTE_DIRECTORY = 0x10;
-inline constexpr int ATTRIBUTE_ARCHIVE = 0x20;
-inline constexpr int ORDINARY_FILES = 0x25;  // no hidden files, directories or labels
+// Which entries a search lists: ordinary files (on DOS its system files
+// too), or those and the hidden ones (DOS's hidden attribute; on Unix a
+// name that starts with a dot). Directories and volume labels never.
+enum class SearchScope : std::uint8_t { OrdinaryFiles, WithHidden };
 
 // Names come in DOS form: '\' or '/' between directories, an optional drive
 // letter. A store holds at most one open file at a time; the callers see to that.
@@ -123,14 +138,14 @@ class FileStore {
   virtual void abandon() = 0;
 
   // What the file named is now, found as open would find it, whether or not
-  // a file is open; error ENOENT when there is none, ENOSYS where the host
+  // a file is open; NotFound when there is none, Unsupported where the host
   // cannot tell (then nothing is compared).
   virtual HostResult identify(const char* name, FileIdentity& identity);
 
   // The entries that match a pattern in DOS form (a directory part, then a
-  // name with the wildcards ? and *), one at a time; error ENOENT when no
+  // name with the wildcards ? and *), one at a time; NotFound when no
   // (further) entry matches.
-  virtual HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) = 0;
+  virtual HostResult find_first(const char* pattern, SearchScope scope, FoundFile& found) = 0;
   virtual HostResult find_next(FoundFile& found) = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "io/find_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "io/device_errors.h"
@@ -13,6 +12,9 @@ namespace velmo {
 namespace {
 
 constexpr int MAX_EXTENSION = 3;
+
+// The record's attribute byte, as DOS's own search leaves it.
+constexpr std::uint8_t ATTRIBUTE_READ_ONLY = 0x01, ATTRIBUTE_ARCHIVE = 0x20;
 
 std::uint8_t attribute_of(const FoundFile& found) {
   return static_cast<std::uint8_t>(ATTRIBUTE_ARCHIVE | (found.read_only ? ATTRIBUTE_READ_ONLY : 0));
@@ -52,18 +54,17 @@ void fit_dos_name(std::string_view name, char (&shown)[FindRecord::NAME_LENGTH +
 }
 
 int find_file(FileStore* files, DeviceErrorPrompt& errors, int next, const char* pattern,
-              FindRecord& record, int attribute_mask) {
+              FindRecord& record, SearchScope scope) {
   if (files == nullptr) return FIND_NO_MORE_FILES;
-  const int mask = attribute_mask != 0 ? attribute_mask : ORDINARY_FILES;
   FoundFile found;
   HostResult result;
   {
     ErrorHandlerScope search(errors);
     do {
-      result = next == 0 ? files->find_first(pattern, mask, found) : files->find_next(found);
+      result = next == 0 ? files->find_first(pattern, scope, found) : files->find_next(found);
     } while (!result.ok() && retry_after_failure(errors, title_drive(pattern), result.error, false));
   }
-  if (!result.ok()) return result.error == ENOENT ? FIND_NO_MORE_FILES : FIND_SEARCH_FAILED;
+  if (!result.ok()) return result.error == FileError::NotFound ? FIND_NO_MORE_FILES : FIND_SEARCH_FAILED;
   fill_record(found, record);
   return 0;
 }

@@ -9,6 +9,7 @@ namespace velmo {
 
 class DeviceErrorPrompt;
 class FileStore;
+enum class SearchScope : std::uint8_t;
 
 // An entry found, in the DOS find-first layout: 21 bytes of the search's own,
 // the attribute byte, time and date words, the size as a 32-bit number (low
@@ -26,13 +27,13 @@ inline constexpr int FIND_NO_MORE_FILES = 0x12;
 // error box): whether a matching file is there is not known.
 inline constexpr int FIND_SEARCH_FAILED = 0x05;
 
-// next 0: the first entry matching the pattern (mask 0 means ordinary files,
-// 25h); otherwise the next entry of that search. 0 when an entry was found
+// next 0: the first entry matching the pattern, of those the scope lists;
+// otherwise the next entry of that search. 0 when an entry was found
 // and left in the record, FIND_NO_MORE_FILES when none (is left),
 // FIND_SEARCH_FAILED when the search could not tell. Without a store nothing is
 // found.
 int find_file(FileStore* files, DeviceErrorPrompt& errors, int next, const char* pattern,
-              FindRecord& record, int attribute_mask);
+              FindRecord& record, SearchScope scope);
 
 // A host name as it fits a DOS name's 12 characters: a longer one keeps its
 // start and an extension of up to three characters, with '~' where it was cut

@@ -2,7 +2,7 @@
 // one 128-byte record buffer that the record store works with. Each call is
 // one DOS call and answers the AL that DOS answers with, or, when the
 // critical-error handler recorded a device failure during it (the call then
-// ended as if the failure were ignored), that failure's errno value negated.
+// ended as if the failure were ignored), that failure's FileError negated.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 #include "io/record_file_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace velmo {
@@ -18,15 +17,19 @@ bool blank_from(const char* text) {
   return true;
 }
 
-// A call's answer as the file layer knows it: a device failure's errno
-// value, or error_when_refused for an AL other than FCB_DONE.
-HostResult answer(int al, int error_when_refused) {
-  if (al < 0) return {0, -al};
-  return {0, al == FCB_DONE ? 0 : error_when_refused};
+constexpr std::uint8_t ATTRIBUTE_READ_ONLY = 0x01;
+
+FileError device_failure(int al) { return al < 0 ? static_cast<FileError>(-al) : FileError::None; }
+
+// A call's answer as the file layer knows it: a device failure's kind, or
+// error_when_refused for an AL other than FCB_DONE.
+HostResult answer(int al, FileError error_when_refused) {
+  if (al < 0) return {0, device_failure(al)};
+  return {0, al == FCB_DONE ? FileError::None : error_when_refused};
 }
 
 // Only a device failure is an error here; the AL is left to the caller.
-HostResult failure(int al) { return {al < 0 ? 0 : al, al < 0 ? -al : 0}; }
+HostResult failure(int al) { return {al < 0 ? 0 : al, device_failure(al)}; }
 
 std::size_t trimmed(const char* part, std::size_t length) {
   while (length > 0 && part[length - 1] == ' ') --length;
@@ -47,12 +50,12 @@ HostResult RecordFileStore::parse_plain(const char* name, bool second) {
   std::size_t used = 0;
   const int parsed = calls_.parse(name, second, used);
   if (parsed < 0) return failure(parsed);
-  if (parsed != PARSED_PLAIN || !blank_from(name + used)) return {0, ENOENT};
+  if (parsed != PARSED_PLAIN || !blank_from(name + used)) return {0, FileError::NotFound};
   return {};
 }
 
 HostResult RecordFileStore::open(const char* name, OpenMode mode) {
-  if (open_) return {0, EBUSY};
+  if (open_) return {0, FileError::Other};
   std::size_t length = std::min(std::strlen(name), sizeof name_ - 1);
   std::memcpy(name_, name, length);
   name_[length] = 0;
@@ -60,7 +63,7 @@ HostResult RecordFileStore::open(const char* name, OpenMode mode) {
   if (!result.ok()) return result;
   replacing_ = mode == OpenMode::Replace;
   if (mode == OpenMode::Existing) {
-    result = answer(calls_.open(), ENOENT);
+    result = answer(calls_.open(), FileError::NotFound);
   } else {
     if (replacing_) {
       const std::size_t drive = name_[0] != 0 && name_[1] == ':' ? 2 : 0;
@@ -70,7 +73,7 @@ HostResult RecordFileStore::open(const char* name, OpenMode mode) {
       std::memcpy(aside_ + drive, ASIDE_NAME, sizeof ASIDE_NAME);
       result = parse_plain(temporary_, false);
     }
-    if (result.ok()) result = answer(calls_.create(), ENOSPC);
+    if (result.ok()) result = answer(calls_.create(), FileError::NoSpace);
   }
   if (!result.ok()) {
     replacing_ = false;
@@ -98,7 +101,7 @@ HostResult RecordFileStore::load(std::uint32_t record) {
     calls_.set_record_number(record);
     if (read < 0) return failure(read);
     if (read == RECORD_END) clear_buffer(calls_);
-    else if (read != FCB_DONE && read != RECORD_PARTIAL) return {0, EIO};
+    else if (read != FCB_DONE && read != RECORD_PARTIAL) return {0, FileError::DeviceFault};
   }
   holds_ = true;
   held_ = record;
@@ -118,7 +121,7 @@ HostResult RecordFileStore::store(std::uint32_t record) {
     written = calls_.write_bytes(start, static_cast<std::uint16_t>(length));
   }
   calls_.set_record_number(record);
-  const HostResult result = answer(written, written == RECORD_END ? ENOSPC : EIO);
+  const HostResult result = answer(written, written == RECORD_END ? FileError::NoSpace : FileError::DeviceFault);
   if (!result.ok()) holds_ = false;
   return result;
 }
@@ -126,7 +129,7 @@ HostResult RecordFileStore::store(std::uint32_t record) {
 // A failed read leaves the position where it was, so that a retry reads the
 // same bytes.
 HostResult RecordFileStore::read(char* destination, std::size_t count) {
-  if (!open_) return {0, EBADF};
+  if (!open_) return {0, FileError::Other};
   const std::uint32_t start = position_;
   std::size_t delivered = 0;
   while (delivered < count && position_ < size_) {
@@ -142,11 +145,11 @@ HostResult RecordFileStore::read(char* destination, std::size_t count) {
     delivered += piece;
     position_ += static_cast<std::uint32_t>(piece);
   }
-  return {static_cast<FileCount>(delivered), 0};
+  return {static_cast<FileCount>(delivered), FileError::None};
 }
 
 HostResult RecordFileStore::seek(FileOffset position) {
-  if (position > UINT32_MAX) return {0, EFBIG};
+  if (position > UINT32_MAX) return {0, FileError::TooLarge};
   position_ = static_cast<std::uint32_t>(position);
   return {};
 }
@@ -155,7 +158,7 @@ HostResult RecordFileStore::seek(FileOffset position) {
 // and written back before the next one: the value counts the bytes of the
 // records written when one fails.
 HostResult RecordFileStore::write(const char* source, std::size_t count) {
-  if (!open_) return {0, EBADF};
+  if (!open_) return {0, FileError::Other};
   std::size_t done = 0;
   while (done < count) {
     const std::uint32_t record = position_ / FCB_RECORD_SIZE;
@@ -178,13 +181,13 @@ HostResult RecordFileStore::write(const char* source, std::size_t count) {
     position_ += static_cast<std::uint32_t>(piece);
     done += piece;
   }
-  return {static_cast<FileCount>(done), 0};
+  return {static_cast<FileCount>(done), FileError::None};
 }
 
 HostResult RecordFileStore::truncate(FileOffset length) {
-  if (length > UINT32_MAX) return {0, EFBIG};
+  if (length > UINT32_MAX) return {0, FileError::TooLarge};
   holds_ = false;
-  const HostResult cut = answer(calls_.write_bytes(static_cast<std::uint32_t>(length), 0), EIO);
+  const HostResult cut = answer(calls_.write_bytes(static_cast<std::uint32_t>(length), 0), FileError::DeviceFault);
   if (cut.ok()) size_ = static_cast<std::uint32_t>(length);
   return cut;
 }
@@ -193,7 +196,7 @@ HostResult RecordFileStore::close() {
   if (!open_) return {};
   open_ = false;
   holds_ = false;
-  return answer(calls_.close(), EIO);
+  return answer(calls_.close(), FileError::DeviceFault);
 }
 
 // The old file is put aside under a name of its own until the new one has
@@ -206,7 +209,7 @@ HostResult RecordFileStore::commit() {
   if (!aside.ok()) return aside;
   const bool had_old = aside.value == FCB_DONE;
   HostResult placed = rename_file(temporary_, name_);
-  if (placed.ok() && placed.value != FCB_DONE) placed.error = EACCES;
+  if (placed.ok() && placed.value != FCB_DONE) placed.error = FileError::Denied;
   if (!placed.ok()) {
     if (had_old) rename_file(aside_, name_);
     return placed;
@@ -236,20 +239,20 @@ HostResult RecordFileStore::erase_file(const char* name) {
 }
 
 // The search works on the control block and the buffer of the open file.
-HostResult RecordFileStore::find_first(const char* pattern, int, FoundFile& found) {
-  if (open_) return {0, EBUSY};
+HostResult RecordFileStore::find_first(const char* pattern, SearchScope, FoundFile& found) {
+  if (open_) return {0, FileError::Other};
   std::size_t used = 0;
   const int parsed = calls_.parse(pattern, false, used);
   if (parsed < 0) return failure(parsed);
-  if (parsed == PARSED_BAD_DRIVE || !blank_from(pattern + used)) return {0, ENOENT};
-  const HostResult searched = answer(calls_.search_first(), ENOENT);
+  if (parsed == PARSED_BAD_DRIVE || !blank_from(pattern + used)) return {0, FileError::NotFound};
+  const HostResult searched = answer(calls_.search_first(), FileError::NotFound);
   if (!searched.ok()) return searched;
   return found_entry(found);
 }
 
 HostResult RecordFileStore::find_next(FoundFile& found) {
-  if (open_) return {0, EBUSY};
-  const HostResult searched = answer(calls_.search_next(), ENOENT);
+  if (open_) return {0, FileError::Other};
+  const HostResult searched = answer(calls_.search_next(), FileError::NotFound);
   if (!searched.ok()) return searched;
   return found_entry(found);
 }

@@ -25,14 +25,14 @@ class RecordFileStore final : public FileStore {
   HostResult seek(FileOffset position) override;
   HostResult write(const char* source, std::size_t count) override;
   HostResult truncate(FileOffset length) override;
-  HostResult size() override { return {static_cast<FileCount>(size_), 0}; }
+  HostResult size() override { return {static_cast<FileCount>(size_)}; }
   HostResult sync() override { return {}; }
   HostResult close() override;
   HostResult commit() override;
   void abandon() override;
   // FCB searches take a drive and a name, no directory; only ordinary files
-  // are found, whatever the mask.
-  HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
+  // are found, whatever the scope.
+  HostResult find_first(const char* pattern, SearchScope scope, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 
  private:

@@ -2,7 +2,6 @@
 // old list file stays byte for byte unless the new one stands whole in its
 // place, nothing else is left in the store, and no done record is lost, cut,
 // doubled or taken from another process, nor any task lost from the list.
-#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "file_command_rig.h"
@@ -37,8 +36,8 @@ TEST(FaultSweep, EveryCallOfASaveFailedInTurnCostsNoTask) {
   const int calls = calls_of_a_clean_run(set_up, save);
   ASSERT_GE(calls, 5);
   for (int n = 1; n <= calls; ++n) {
-    for (int error : {EIO, ENOSPC, EACCES}) {
-      SCOPED_TRACE("call " + std::to_string(n) + ", errno " + std::to_string(error));
+    for (FileError error : {FileError::DeviceFault, FileError::NoSpace, FileError::Denied}) {
+      SCOPED_TRACE("call " + std::to_string(n) + ", error " + std::to_string(static_cast<int>(error)));
       FileCommandRig rig(3);
       set_up(rig);
       const std::string list = record_of(rig.editor().task_at(0)) + record_of(rig.editor().task_at(1)) +
@@ -72,8 +71,8 @@ TEST(FaultSweep, EveryCallOfAMarkFailedInTurnCostsNoRecord) {
   const int calls = calls_of_a_clean_run(set_up, mark);
   ASSERT_GE(calls, 6);
   for (int n = 1; n <= calls; ++n) {
-    for (int error : {EIO, ENOSPC, EFBIG}) {
-      SCOPED_TRACE("call " + std::to_string(n) + ", errno " + std::to_string(error));
+    for (FileError error : {FileError::DeviceFault, FileError::NoSpace, FileError::TooLarge}) {
+      SCOPED_TRACE("call " + std::to_string(n) + ", error " + std::to_string(static_cast<int>(error)));
       FileCommandRig rig(3);
       set_up(rig);
       std::vector<std::string> descriptions;

@@ -1,6 +1,5 @@
 // GET and SAVE: the bytes of list files both ways, the prompts and defaults,
 // the retries after a failure, and a failing disk under the error box.
-#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -188,7 +187,7 @@ TEST(SavePrompt, ShiftF10SavesWithoutAskingAndSaysWhere) {
   FileCommandRig rig;
   rig.v->settings.default_list_file.fill('\0');
   std::strcpy(rig.v->settings.default_list_file.data(), "A:\\LISTS\\WORK.2DO");
-  rig.faulty.add({StoreCall::Open, ENXIO});  // a box, with the message line in sight under it
+  rig.faulty.add({StoreCall::Open, FileError::NotReady});  // a box, with the message line in sight under it
   rig.run(SHIFT_F10, {ascii_key('r')});
   EXPECT_EQ(rig.message(1), "Saving to A:\\LISTS\\WORK.2DO...");
   EXPECT_EQ(rig.box_title(1), "Disk error on A:");
@@ -200,7 +199,7 @@ TEST(SavePrompt, ShiftF10SavesWithoutAskingAndSaysWhere) {
 
 TEST(SaveFailure, AnotherKeyPromptsAgainWithThePathThatFailed) {
   FileCommandRig rig;
-  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.faulty.add({StoreCall::Open, FileError::Denied});
   rig.run(F(10), std::vector{ENTER_KEY, ascii_key('x')} + typed("X") + std::vector{ENTER_KEY});
   const auto seen = rig.messages();
   ASSERT_EQ(seen.size(), 5u);
@@ -213,7 +212,7 @@ TEST(SaveFailure, AnotherKeyPromptsAgainWithThePathThatFailed) {
   // Shift-F10 as well: the key after the message shows the prompt once,
   // and nothing is tried again until Enter.
   FileCommandRig again;
-  again.faulty.add({StoreCall::Open, EACCES, 0, -1});
+  again.faulty.add({StoreCall::Open, FileError::Denied, 0, -1});
   again.run(SHIFT_F10, {ascii_key('x'), ascii_key('y'), ENTER_KEY, ESC_KEY});
   const auto shown = again.messages();
   ASSERT_EQ(shown.size(), 5u);
@@ -230,7 +229,7 @@ TEST(SaveFailure, AFullDiskKeepsTheOldListAndReports) {
   rig.store.files["THINGS.2DO"] = "old list";
   rig.seen_by_the_list("THINGS.2DO");
   rig.editor().list_modified = 1;
-  rig.faulty.add({StoreCall::Write, ENOSPC, 0, 1, 100});
+  rig.faulty.add({StoreCall::Write, FileError::NoSpace, 0, 1, 100});
   rig.run(SHIFT_F10, {ESC_KEY});
   EXPECT_EQ(rig.messages().back(), "Can't write to file - Press key to continue...");
   EXPECT_EQ(rig.file("THINGS.2DO"), "old list");
@@ -246,9 +245,9 @@ TEST(SaveFailure, TheErrorBoxThenRetryOrAbort) {
     const char* title;
     const char* message;
   } faults[] = {
-      {"write-protected disk", {StoreCall::Open, EROFS}, "Disk error on C:", "Disk is write protected"},
-      {"input/output error", {StoreCall::Write, EIO}, "Disk error on C:", "Disk error or bad disk "},
-      {"failing sync", {StoreCall::Sync, EIO}, "Disk error on C:", "Disk error or bad disk "},
+      {"write-protected disk", {StoreCall::Open, FileError::ReadOnly}, "Disk error on C:", "Disk is write protected"},
+      {"input/output error", {StoreCall::Write, FileError::DeviceFault}, "Disk error on C:", "Disk error or bad disk "},
+      {"failing sync", {StoreCall::Sync, FileError::DeviceFault}, "Disk error on C:", "Disk error or bad disk "},
   };
   for (const auto& f : faults) {
     for (char answer : {'R', 'A'}) {
@@ -276,7 +275,7 @@ TEST(SaveFailure, AFailedCloseIsAFailedWrite) {
   FileCommandRig rig(3);
   rig.store.files["THINGS.2DO"] = "old list";
   rig.seen_by_the_list("THINGS.2DO");
-  rig.faulty.add({StoreCall::Close, EIO});
+  rig.faulty.add({StoreCall::Close, FileError::DeviceFault});
   rig.run(SHIFT_F10, {ESC_KEY});
   EXPECT_EQ(rig.messages().back(), "Can't write to file - Press key to continue...");
   EXPECT_EQ(rig.file("THINGS.2DO"), "old list");
@@ -284,8 +283,8 @@ TEST(SaveFailure, AFailedCloseIsAFailedWrite) {
 
 TEST(SaveFailure, EachAttemptAsksOnceHoweverOftenTheDiskFails) {
   FileCommandRig rig(3);
-  rig.faulty.add({StoreCall::Write, EIO, 0, -1});
-  rig.faulty.add({StoreCall::Truncate, EIO, 0, -1});
+  rig.faulty.add({StoreCall::Write, FileError::DeviceFault, 0, -1});
+  rig.faulty.add({StoreCall::Truncate, FileError::DeviceFault, 0, -1});
   rig.run(F(10), {ENTER_KEY, ascii_key('a'), ascii_key('x'), ENTER_KEY, ascii_key('a'), ESC_KEY});
   const auto seen = rig.messages();
   ASSERT_EQ(seen.size(), 7u);
@@ -367,7 +366,7 @@ TEST(GetFailure, AReadErrorLeavesEverythingAsItWas) {
   rig.place(10, 12, 4, 66);
   rig.v->settings.base_name_offset = 0;
   rig.store.files["BROKEN.2DO"] = records(60);
-  rig.faulty.add({StoreCall::Read, EIO});
+  rig.faulty.add({StoreCall::Read, FileError::DeviceFault});
   const EditorState before = rig.editor();
   rig.run(F(9), entry("BROKEN.2DO") + std::vector{ascii_key('a'), ESC_KEY});
   EXPECT_EQ(rig.messages().back(), "Error reading file - Press key to continue...");
@@ -445,7 +444,7 @@ TEST(Leaving, APromptThatIsCancelledOrASaveThatFailsKeepsThePopupOpen) {
   rig.editor().list_modified = 1;
   rig.run(ESC_KEY, {ascii_key('y'), ESC_KEY});  // the name is asked for: Esc
   EXPECT_FALSE(rig.popup.ended);
-  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.faulty.add({StoreCall::Open, FileError::Denied});
   rig.run(ESC_KEY, {ascii_key('y'), ENTER_KEY, ESC_KEY});
   EXPECT_FALSE(rig.popup.ended);
   EXPECT_EQ(rig.editor().list_modified, 1);

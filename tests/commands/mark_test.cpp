@@ -1,7 +1,6 @@
 // MARK: the done file's default, opening or creating it, the done records,
 // marking mode's keys, a failing write, and random keys while marking in a
 // scratch directory.
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -117,7 +116,7 @@ TEST(MarkRecords, TwinDoneFilesEachKeepTheirOwnRecords) {
     const TaskRecord marked = rig.editor().task_at(0);
     rig.run(F(5), entry(c.typed));
     ASSERT_EQ(rig.editor().editor_mode, MARKING);
-    if (c.disk_full) faulty.add({StoreCall::Write, ENOSPC, 0, 1, 30});
+    if (c.disk_full) faulty.add({StoreCall::Write, FileError::NoSpace, 0, 1, 30});
     if (c.disk_full) {
       rig.run(ascii_key('D'), {ESC_KEY});  // Esc answers the failure message
     } else {
@@ -224,12 +223,12 @@ TEST(MarkingMode, TheOnlyTaskLeavesTheDefaultTaskAndMarkingGoesOn) {
 
 TEST(MarkFailure, CantOpenThenEscOrAnotherTry) {
   FileCommandRig rig(2);
-  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.faulty.add({StoreCall::Open, FileError::Denied});
   rig.run(SHIFT_F5, {ESC_KEY});
   EXPECT_EQ(rig.messages().back(), "Can't open file - Press key to continue...");
   EXPECT_EQ(rig.editor().editor_mode, EDITING);
   EXPECT_EQ(std::string(rig.v->done_file_path.data()), "THINGS.DUN");
-  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.faulty.add({StoreCall::Open, FileError::Denied});
   rig.run(SHIFT_F5, std::vector{ascii_key('x')} + entry("OTHER"));
   const auto seen = rig.messages();
   EXPECT_NE(std::find(seen.begin(), seen.end(), "MARK TO>THINGS.DUN"), seen.end());
@@ -242,12 +241,12 @@ TEST(MarkFailure, CantOpenThenEscOrAnotherTry) {
 TEST(MarkFailure, AFailedSearchNeverEmptiesTheDoneFile) {
   struct Case {
     const char* name;
-    int error;
+    FileError error;
     std::vector<KeyStroke> answers;  // to the error box, then to the failure message
   };
   const Case cases[] = {
-      {"unreadable directory", EACCES, {ESC_KEY}},
-      {"disk error aborted", EIO, {ascii_key('a'), ESC_KEY}},
+      {"unreadable directory", FileError::Denied, {ESC_KEY}},
+      {"disk error aborted", FileError::DeviceFault, {ascii_key('a'), ESC_KEY}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +268,7 @@ TEST(MarkRecords, ADoneFileMadeSinceTheSearchIsNotEmptied) {
   FileCommandRig rig(2);
   const std::string old = records(2);
   rig.store.files["THINGS.DUN"] = old;
-  rig.faulty.add({StoreCall::Find, ENOENT});
+  rig.faulty.add({StoreCall::Find, FileError::NotFound});
   rig.run(SHIFT_F5);
   ASSERT_EQ(rig.editor().editor_mode, MARKING);
   const TaskRecord first = rig.editor().task_at(0);
@@ -282,7 +281,7 @@ TEST(MarkFailure, AFailedWriteLeavesNoPartOfARecordAndTheTaskListed) {
   rig.store.files["THINGS.DUN"] = std::string(73, 'o');
   rig.place(1, 6);
   rig.run(SHIFT_F5);
-  rig.faulty.add({StoreCall::Write, ENOSPC, 0, 1, 30});
+  rig.faulty.add({StoreCall::Write, FileError::NoSpace, 0, 1, 30});
   const std::string marked = rig.description(1);
   rig.run(ascii_key('D'), {ESC_KEY});
   EXPECT_EQ(rig.messages().back(), "Can't write to file - Press key to continue...");
@@ -298,7 +297,7 @@ TEST(MarkFailure, AFailedWriteLeavesNoPartOfARecordAndTheTaskListed) {
 TEST(MarkFailure, AfterAFailedWriteMarkingCanGoOnIntoAnotherFile) {
   FileCommandRig rig(3);
   rig.run(SHIFT_F5);
-  rig.faulty.add({StoreCall::Write, EIO});
+  rig.faulty.add({StoreCall::Write, FileError::DeviceFault});
   const TaskRecord t0 = rig.editor().task_at(0);
   rig.run(ascii_key('C'), std::vector{ascii_key('a'), ascii_key('x')} + entry("SPARE"));
   EXPECT_EQ(rig.box_message(2), "Disk error or bad disk ");

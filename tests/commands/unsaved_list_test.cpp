@@ -1,6 +1,5 @@
 // What counts as unsaved: the list differs from the one last loaded, saved or
 // set up, whatever list_modified says; and the bytes compared are SAVE's own.
-#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "commands/get_save.h"
@@ -45,7 +44,7 @@ TEST(UnsavedList, ASuccessfulSaveOrGetIsTheNewPointOfComparison) {
 
 TEST(UnsavedList, AFailedSaveOrGetKeepsTheChangesUnsaved) {
   FileCommandRig rig(3);
-  rig.faulty.add({StoreCall::Write, ENOSPC, 0, 1, 100});
+  rig.faulty.add({StoreCall::Write, FileError::NoSpace, 0, 1, 100});
   rig.run(SHIFT_F10, {ESC_KEY});
   ASSERT_EQ(rig.messages().back(), CANT_WRITE_MESSAGE);
   EXPECT_TRUE(unsaved(rig));

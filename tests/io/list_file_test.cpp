@@ -1,7 +1,6 @@
 // List file access over an in-memory store, with failures injected into the
 // host calls: one file at a time, the byte stream's results, and what a
 // failing disk costs.
-#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -136,11 +135,11 @@ TEST(ListFile, EveryFailureOfAReplacementKeepsTheOldFile) {
     std::vector<char> answers;
     std::vector<std::string> boxes;
   } cases[] = {
-      {"write fault, Abort", {StoreCall::Write, EIO}, {'A'}, {"Disk error on C:|Disk error or bad disk "}},
-      {"full disk", {StoreCall::Write, ENOSPC, 0, 1, 100}, {}, {}},
-      {"sync fault, Abort", {StoreCall::Sync, EIO}, {'a'}, {"Disk error on C:|Disk error or bad disk "}},
-      {"close fault", {StoreCall::Close, EIO}, {}, {}},  // cannot be repeated: no box
-      {"rename on a read-only disk, Abort", {StoreCall::Commit, EROFS}, {'a'},
+      {"write fault, Abort", {StoreCall::Write, FileError::DeviceFault}, {'A'}, {"Disk error on C:|Disk error or bad disk "}},
+      {"full disk", {StoreCall::Write, FileError::NoSpace, 0, 1, 100}, {}, {}},
+      {"sync fault, Abort", {StoreCall::Sync, FileError::DeviceFault}, {'a'}, {"Disk error on C:|Disk error or bad disk "}},
+      {"close fault", {StoreCall::Close, FileError::DeviceFault}, {}, {}},  // cannot be repeated: no box
+      {"rename on a read-only disk, Abort", {StoreCall::Commit, FileError::ReadOnly}, {'a'},
        {"Disk error on C:|Disk is write protected"}},
   };
   for (const auto& c : cases) {
@@ -163,7 +162,7 @@ TEST(ListFile, RetryRepeatsTheFailedCallAndCompletes) {
   for (StoreCall call : {StoreCall::Write, StoreCall::Sync, StoreCall::Commit}) {
     FileRig rig;
     rig.store.files["A.2DO"] = "old";
-    rig.faulty.add({call, EIO, 0, 2, 3});  // a write writes 3 bytes before each failure
+    rig.faulty.add({call, FileError::DeviceFault, 0, 2, 3});  // a write writes 3 bytes before each failure
     rig.answer({'r', 'R'});
     ASSERT_EQ(file_replace(rig.file(), "A.2DO"), 0);
     rig.write("0123456789");
@@ -175,20 +174,20 @@ TEST(ListFile, RetryRepeatsTheFailedCallAndCompletes) {
 
 TEST(ListFile, OpenFailuresOfTheDiskAskAndOthersDoNot) {
   const struct {
-    int error;
+    FileError error;
     const char* name;
     std::vector<char> answers;
     int result;
     std::vector<std::string> boxes;
   } cases[] = {
-      {EROFS, "A:X.2DO", {'a'}, 1, {"Disk error on A:|Disk is write protected"}},
-      {ENOMEDIUM, "b:X.2DO", {'a'}, 1, {"Disk error on B:|No disk or unformatted "}},
-      {EIO, "X.2DO", {'r'}, 0, {"Disk error on C:|Disk error or bad disk "}},
-      {ENOENT, "X.2DO", {}, 1, {}},
-      {ENOSPC, "X.2DO", {}, 1, {}},  // no room in the directory
+      {FileError::ReadOnly, "A:X.2DO", {'a'}, 1, {"Disk error on A:|Disk is write protected"}},
+      {FileError::NotReady, "b:X.2DO", {'a'}, 1, {"Disk error on B:|No disk or unformatted "}},
+      {FileError::DeviceFault, "X.2DO", {'r'}, 0, {"Disk error on C:|Disk error or bad disk "}},
+      {FileError::NotFound, "X.2DO", {}, 1, {}},
+      {FileError::NoSpace, "X.2DO", {}, 1, {}},  // no room in the directory
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(static_cast<int>(c.error));
     FileRig rig;
     rig.faulty.add({StoreCall::Open, c.error});
     for (char key : c.answers) rig.keys.script.push(ascii_key(key));
@@ -203,7 +202,7 @@ TEST(ListFile, OpenFailuresOfTheDiskAskAndOthersDoNot) {
 TEST(ListFile, AReplacementTheStoreRefusesCostsNothing) {
   FileRig rig;
   rig.store.files["A.2DO"] = "old contents";
-  rig.faulty.add({StoreCall::Open, EACCES});
+  rig.faulty.add({StoreCall::Open, FileError::Denied});
   EXPECT_EQ(file_replace(rig.file(), "A.2DO"), 1);
   EXPECT_EQ(rig.faulty.calls(StoreCall::Open), 1);
   EXPECT_EQ(rig.store.files["A.2DO"], "old contents");
@@ -217,10 +216,10 @@ TEST(ListFile, AFailedAppendIsTakenBack) {
     std::vector<char> answers;
     std::size_t boxes;
   } cases[] = {
-      {"full disk after part of it", {{StoreCall::Write, ENOSPC, 0, 1, 40}}, {}, 0},
-      {"write fault, Abort", {{StoreCall::Write, EIO, 0, 1, 40}}, {'a'}, 1},
+      {"full disk after part of it", {{StoreCall::Write, FileError::NoSpace, 0, 1, 40}}, {}, 0},
+      {"write fault, Abort", {{StoreCall::Write, FileError::DeviceFault, 0, 1, 40}}, {'a'}, 1},
       // The truncate fails too, but after the Abort no second box asks.
-      {"write and truncate fail", {{StoreCall::Write, EIO, 0, 1, 0}, {StoreCall::Truncate, EIO}}, {'a'}, 1},
+      {"write and truncate fail", {{StoreCall::Write, FileError::DeviceFault, 0, 1, 0}, {StoreCall::Truncate, FileError::DeviceFault}}, {'a'}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,7 +243,7 @@ TEST(ListFile, AReadErrorIsMinusOneAfterAbortAndDataAfterRetry) {
   for (char answer : {'a', 'r'}) {
     FileRig rig;
     rig.store.files["A.2DO"] = "0123456789";
-    rig.faulty.add({StoreCall::Read, EIO});
+    rig.faulty.add({StoreCall::Read, FileError::DeviceFault});
     rig.answer({answer});
     ASSERT_EQ(file_open(rig.file(), "A.2DO"), 0);
     EXPECT_EQ(rig.read(4), answer == 'a' ? "<error>" : "0123");

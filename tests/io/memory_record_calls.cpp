@@ -59,7 +59,7 @@ bool matches(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
-void MemoryRecordCalls::fail(RecordCall call, int skip, int error, std::uint8_t al) {
+void MemoryRecordCalls::fail(RecordCall call, int skip, FileError error, std::uint8_t al) {
   faults_[static_cast<int>(call)] = {skip, error, al};
 }
 
@@ -68,7 +68,7 @@ bool MemoryRecordCalls::faulted(RecordCall call, int& result) {
   Fault& fault = faults_[static_cast<int>(call)];
   if (fault.skip < 0) return false;
   if (fault.skip-- > 0) return false;
-  result = fault.error != 0 ? -fault.error : fault.al;
+  result = fault.error != FileError::None ? -static_cast<int>(fault.error) : fault.al;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "io/file_store.h"
 #include "io/record_calls.h"
 
 namespace velmo::testing {
@@ -22,8 +23,8 @@ class MemoryRecordCalls final : public RecordCalls {
   std::map<std::string, std::string> files;
 
   // The next call of that kind (after `skip` of them go through) fails:
-  // with an errno value (a device failure) or an AL answer.
-  void fail(RecordCall call, int skip, int error, std::uint8_t al = 0);
+  // with a device failure (not None) or an AL answer.
+  void fail(RecordCall call, int skip, FileError error, std::uint8_t al = 0);
   int calls(RecordCall call) const { return counts_[static_cast<int>(call)]; }
 
   int parse(const char* name, bool second, std::size_t& used) override;
@@ -46,7 +47,7 @@ class MemoryRecordCalls final : public RecordCalls {
  private:
   struct Fault {
     int skip = -1;
-    int error = 0;
+    FileError error = FileError::None;
     std::uint8_t al = 0;
   };
   bool faulted(RecordCall call, int& result);

@@ -1,7 +1,6 @@
 // List file access through the record back-end (the file control block calls
 // of DOS 1.x) over files in memory: the byte stream that GET, SAVE and MARK
 // see must be the handle calls' byte for byte, whatever the records cut it into.
-#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "io/device_rig.h"
@@ -90,7 +89,7 @@ TEST(RecordFileStore, AppendsGoOnFromTheExactEnd) {
   const std::string old = pattern_bytes(146, 1);
   rig.dos.files["THINGS.DUN"] = old;
   FindRecord found;
-  ASSERT_EQ(find_file(&rig.store, rig.error_box, 0, "THINGS.DUN", found, ORDINARY_FILES), 0);
+  ASSERT_EQ(find_file(&rig.store, rig.error_box, 0, "THINGS.DUN", found, SearchScope::OrdinaryFiles), 0);
   EXPECT_EQ(found.size(), 146u);
   ASSERT_EQ(file_open(rig.file(), "THINGS.DUN"), 0);
   ASSERT_EQ(file_seek_end(rig.file()), 0);
@@ -148,16 +147,17 @@ TEST(RecordFileStore, AFailedSaveLeavesTheOldListAndNoOtherFile) {
   const struct {
     const char* name;
     RecordCall call;
-    int skip, error;
+    int skip;
+    FileError error;
     std::uint8_t al;
     std::vector<char> answers;
   } cases[] = {
-      {"disk full in the third record", RecordCall::Write, 2, 0, RECORD_END, {}},
-      {"write fault, Abort", RecordCall::Write, 0, EIO, 0, {'A'}},
-      {"the last piece does not fit", RecordCall::WriteBytes, 0, 0, RECORD_END, {}},
-      {"directory full", RecordCall::Create, 0, 0, FCB_FAILED, {}},
-      {"the new list refused its name", RecordCall::Rename, 1, 0, FCB_FAILED, {}},
-      {"the old list cannot be put aside, Abort", RecordCall::Rename, 0, EIO, 0, {'a'}},
+      {"disk full in the third record", RecordCall::Write, 2, FileError::None, RECORD_END, {}},
+      {"write fault, Abort", RecordCall::Write, 0, FileError::DeviceFault, 0, {'A'}},
+      {"the last piece does not fit", RecordCall::WriteBytes, 0, FileError::None, RECORD_END, {}},
+      {"directory full", RecordCall::Create, 0, FileError::None, FCB_FAILED, {}},
+      {"the new list refused its name", RecordCall::Rename, 1, FileError::None, FCB_FAILED, {}},
+      {"the old list cannot be put aside, Abort", RecordCall::Rename, 0, FileError::DeviceFault, 0, {'a'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,14 +180,14 @@ TEST(RecordFileStore, RetryAfterADeviceFailureRepeatsTheSameRecord) {
   RecordRig rig;
   const std::string list = pattern_bytes(500);
   rig.dos.files["THINGS.2DO"] = list;
-  rig.dos.fail(RecordCall::Read, 2, EIO);
+  rig.dos.fail(RecordCall::Read, 2, FileError::DeviceFault);
   rig.keys.script.push(ascii_key('r'));
   ASSERT_EQ(file_open(rig.file(), "THINGS.2DO"), 0);
   EXPECT_EQ(rig.read_in(500, 73), list);
   EXPECT_EQ(rig.box_titles(), std::vector<std::string>{"Disk error on C:"});
   file_close(rig.file());
 
-  rig.dos.fail(RecordCall::Read, 1, EIO);
+  rig.dos.fail(RecordCall::Read, 1, FileError::DeviceFault);
   rig.keys.script.push(ascii_key('a'));
   ASSERT_EQ(file_open(rig.file(), "THINGS.2DO"), 0);
   char bytes[200];
@@ -202,7 +202,7 @@ TEST(RecordFileStore, AFailedAppendIsTakenBack) {
   rig.dos.files["THINGS.DUN"] = old;
   ASSERT_EQ(file_open(rig.file(), "THINGS.DUN"), 0);
   ASSERT_EQ(file_seek_end(rig.file()), 0);
-  rig.dos.fail(RecordCall::WriteBytes, 0, 0, RECORD_END);  // the record behind the first one
+  rig.dos.fail(RecordCall::WriteBytes, 0, FileError::None, RECORD_END);  // the record behind the first one
   EXPECT_EQ(rig.append(pattern_bytes(73, 9)), -1);
   EXPECT_EQ(rig.dos.files["THINGS.DUN"].size(), 100u);
   ASSERT_EQ(rig.append("ok"), 0);
@@ -215,17 +215,17 @@ TEST(RecordFileStore, SearchesListPlainNamesAndNeedNoOpenFile) {
   rig.dos.files = {{"A.2DO", std::string(5, 'a')}, {"B.DUN", ""}, {"THINGS.2DO", std::string(300, 't')}, {"README", ""}};
   FindRecord found;
   std::vector<std::string> names;
-  for (int next = 0; find_file(&rig.store, rig.error_box, next, "*.2DO", found, 0) == 0; next = 1)
+  for (int next = 0; find_file(&rig.store, rig.error_box, next, "*.2DO", found, SearchScope::OrdinaryFiles) == 0; next = 1)
     names.push_back(std::string(found.name()) + " " + std::to_string(found.size()));
   EXPECT_EQ(names, (std::vector<std::string>{"A.2DO 5", "THINGS.2DO 300"}));
-  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "*", found, 0), 0);
+  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "*", found, SearchScope::OrdinaryFiles), 0);
   EXPECT_STREQ(found.name(), "README");
-  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "LISTS\\*.2DO", found, 0), FIND_NO_MORE_FILES);
-  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "Q:*.*", found, 0), FIND_NO_MORE_FILES);
+  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "LISTS\\*.2DO", found, SearchScope::OrdinaryFiles), FIND_NO_MORE_FILES);
+  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "Q:*.*", found, SearchScope::OrdinaryFiles), FIND_NO_MORE_FILES);
 
   // The search shares the control block with the open file.
   ASSERT_EQ(file_open(rig.file(), "A.2DO"), 0);
-  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "*.*", found, 0), FIND_SEARCH_FAILED);
+  EXPECT_EQ(find_file(&rig.store, rig.error_box, 0, "*.*", found, SearchScope::OrdinaryFiles), FIND_SEARCH_FAILED);
   EXPECT_EQ(rig.read_in(10, 10), "aaaaa");
   file_close(rig.file());
 }

@@ -83,9 +83,9 @@ HostResult FaultyFileStore::identify(const char* name, FileIdentity& identity) {
   return inner_.identify(name, identity);
 }
 
-HostResult FaultyFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
+HostResult FaultyFileStore::find_first(const char* pattern, SearchScope scope, FoundFile& found) {
   if (StoreFault* fault = fault_for(StoreCall::Find)) return {0, fault->error};
-  return inner_.find_first(pattern, attribute_mask, found);
+  return inner_.find_first(pattern, scope, found);
 }
 
 HostResult FaultyFileStore::find_next(FoundFile& found) { return inner_.find_next(found); }

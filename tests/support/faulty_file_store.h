@@ -14,7 +14,7 @@ enum class StoreCall { Open, Read, Seek, Write, Truncate, Size, Sync, Close, Com
 
 struct StoreFault {
   StoreCall call = StoreCall::Write;
-  int error = 0;       // the errno value the failed call reports
+  FileError error = FileError::None;  // what the failed call reports
   int skip = 0;        // calls of that kind that succeed first
   int times = 1;       // failing calls, then the fault is spent (-1: every one)
   std::size_t partial = 0;  // a failing write first writes this many bytes
@@ -30,7 +30,7 @@ class FaultyFileStore final : public FileStore {
   void add(StoreFault fault) { faults_.push_back(fault); }
   // The nth call of any kind (counted from 1) fails with error; a write that
   // fails so first writes half its bytes.
-  void fail_call(int n, int error) {
+  void fail_call(int n, FileError error) {
     nth_call_ = n;
     nth_error_ = error;
   }
@@ -52,7 +52,7 @@ class FaultyFileStore final : public FileStore {
   HostResult commit() override;
   void abandon() override { inner_.abandon(); }
   HostResult identify(const char* name, FileIdentity& identity) override;
-  HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
+  HostResult find_first(const char* pattern, SearchScope scope, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 
  private:
@@ -66,7 +66,7 @@ class FaultyFileStore final : public FileStore {
   int total_calls_ = 0;
   int nth_call_ = 0;
   StoreFault nth_fault_;
-  int nth_error_ = 0;
+  FileError nth_error_ = FileError::None;
   StoreCall failed_kind_ = StoreCall::COUNT;
 };
 

@@ -1,7 +1,6 @@
 #include "support/memory_file_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 
 namespace velmo::testing {
@@ -15,9 +14,9 @@ std::string* MemoryFileStore::existing(const std::string& name) {
 
 HostResult MemoryFileStore::open(const char* name, OpenMode mode) {
   abandon();
-  if (name[0] == '\0') return {0, ENOENT};
+  if (name[0] == '\0') return {0, FileError::NotFound};
   std::string* file = existing(name);
-  if (file == nullptr && mode == OpenMode::Existing) return {0, ENOENT};
+  if (file == nullptr && mode == OpenMode::Existing) return {0, FileError::NotFound};
   if (file == nullptr && (mode == OpenMode::Create || mode == OpenMode::CreateForAppend)) file = &files[name];
   if (mode == OpenMode::Create) file->clear();
   open_ = true;
@@ -35,7 +34,7 @@ HostResult MemoryFileStore::identify(const char* name, FileIdentity& identity) {
   if (key == files.end())
     key = std::find_if(files.begin(), files.end(),
                        [&](const auto& entry) { return same_name_ignoring_case(entry.first, name); });
-  if (name[0] == '\0' || key == files.end()) return {0, ENOENT};
+  if (name[0] == '\0' || key == files.end()) return {0, FileError::NotFound};
   const std::hash<std::string> hash;
   identity = FileIdentity{true, 1, hash(key->first), key->second.size(), 0, hash(key->second)};
   return {};
@@ -46,7 +45,7 @@ HostResult MemoryFileStore::read(char* destination, std::size_t count) {
   std::size_t n = position_ < bytes.size() ? std::min(count, bytes.size() - position_) : 0;
   bytes.copy(destination, n, position_);
   position_ += n;
-  return {static_cast<std::int64_t>(n), 0};
+  return {static_cast<std::int64_t>(n)};
 }
 
 HostResult MemoryFileStore::seek(std::uint64_t position) {
@@ -59,7 +58,7 @@ HostResult MemoryFileStore::write(const char* source, std::size_t count) {
   if (bytes.size() < position_ + count) bytes.resize(position_ + count, '\0');
   bytes.replace(position_, count, source, count);
   position_ += count;
-  return {static_cast<std::int64_t>(count), 0};
+  return {static_cast<std::int64_t>(count)};
 }
 
 HostResult MemoryFileStore::truncate(std::uint64_t length) {
@@ -68,8 +67,8 @@ HostResult MemoryFileStore::truncate(std::uint64_t length) {
 }
 
 HostResult MemoryFileStore::size() {
-  if (!open_) return {0, EBADF};
-  return {static_cast<std::int64_t>(contents().size()), 0};
+  if (!open_) return {0, FileError::Other};
+  return {static_cast<std::int64_t>(contents().size())};
 }
 
 HostResult MemoryFileStore::close() {
@@ -91,12 +90,12 @@ void MemoryFileStore::abandon() {
   replacement_.clear();
 }
 
-HostResult MemoryFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
+HostResult MemoryFileStore::find_first(const char* pattern, SearchScope scope, FoundFile& found) {
   const PatternParts parts = split_pattern(pattern);
   std::vector<FoundFile> entries;
   if (parts.directory.empty()) {
     for (const auto& [name, bytes] : files) {
-      if (hidden_name(name) && (attribute_mask & ATTRIBUTE_HIDDEN) == 0) continue;
+      if (hidden_name(name) && scope != SearchScope::WithHidden) continue;
       if (dos_name_matches(parts.name, name)) entries.push_back(FoundFile{name, bytes.size(), false});
     }
   }
@@ -105,7 +104,7 @@ HostResult MemoryFileStore::find_first(const char* pattern, int attribute_mask, 
 }
 
 HostResult MemoryFileStore::find_next(FoundFile& found) {
-  return search_.next(found) ? HostResult{} : HostResult{0, ENOENT};
+  return search_.next(found) ? HostResult{} : HostResult{0, FileError::NotFound};
 }
 
 }  // namespace velmo::testing

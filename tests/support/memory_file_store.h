@@ -27,7 +27,7 @@ class MemoryFileStore final : public FileStore {
   void abandon() override;
   // The key stands for the file, its bytes for what it holds.
   HostResult identify(const char* name, FileIdentity& identity) override;
-  HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
+  HostResult find_first(const char* pattern, SearchScope scope, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 
   bool is_open() const { return open_; }

@@ -1,6 +1,5 @@
 #include "host/dos/dos_file_store.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "host/dos/dos_calls.h"
@@ -12,12 +11,17 @@ namespace {
 
 constexpr char TEMPORARY_NAME[] = "VELMO$$$.TMP";
 
+// Attribute bits of a directory entry, and those a search asks for: the
+// read-only, system and archive files as well as the plain ones.
+constexpr std::uint8_t READ_ONLY = 0x01, HIDDEN = 0x02;
+constexpr std::uint16_t ORDINARY_FILES = 0x25;
+
 HostResult call(Registers& r) {
   velmo_critical_code = 0xFFFF;
   dos(r);
-  if (r.carry) return {0, dos_errno(r.ax)};
-  if (const int critical = take_critical_error()) return {0, critical};
-  return {r.ax, 0};
+  if (r.carry) return {0, dos_file_error(r.ax)};
+  if (const FileError critical = take_critical_error(); critical != FileError::None) return {0, critical};
+  return {r.ax, FileError::None};
 }
 
 // DOS takes both separators in a path, but its own is the backslash.
@@ -95,7 +99,7 @@ HostResult DosFileStore::write(const char* source, std::size_t count) {
   r.cx = static_cast<std::uint16_t>(count);
   r.dx = near_offset(source);
   HostResult result = call(r);
-  if (result.ok() && static_cast<std::size_t>(result.value) < count) result.error = ENOSPC;
+  if (result.ok() && static_cast<std::size_t>(result.value) < count) result.error = FileError::NoSpace;
   return result;
 }
 
@@ -125,7 +129,7 @@ HostResult DosFileStore::sync() {
   r.ax = 0x6800;
   r.bx = static_cast<std::uint16_t>(handle_);
   HostResult result = call(r);
-  if (result.error == EIO && r.ax == 1) result.error = 0;
+  if (result.error == FileError::DeviceFault && r.ax == 1) result.error = FileError::None;
   result.value = 0;
   return result;
 }
@@ -147,7 +151,7 @@ HostResult DosFileStore::close() {
 HostResult DosFileStore::commit() {
   if (!replacing_) return {};
   HostResult removed = named_call(0x4100, name_, 0);
-  if (!removed.ok() && removed.error != ENOENT) return removed;
+  if (!removed.ok() && removed.error != FileError::NotFound) return removed;
   Registers r;
   r.ax = 0x5600;
   r.dx = near_offset(temporary_);
@@ -172,11 +176,11 @@ HostResult DosFileStore::found_entry(FoundFile& found) {
   std::uint32_t size;
   std::memcpy(&size, transfer_area_ + 0x1A, sizeof size);
   found.size = size;
-  found.read_only = (transfer_area_[0x15] & ATTRIBUTE_READ_ONLY) != 0;
+  found.read_only = (transfer_area_[0x15] & READ_ONLY) != 0;
   return {};
 }
 
-HostResult DosFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
+HostResult DosFileStore::find_first(const char* pattern, SearchScope scope, FoundFile& found) {
   Registers dta;
   dta.ax = 0x1A00;
   dta.dx = near_offset(transfer_area_);
@@ -185,7 +189,7 @@ HostResult DosFileStore::find_first(const char* pattern, int attribute_mask, Fou
   copy_name(dos_pattern, pattern, sizeof dos_pattern);
   Registers r;
   r.ax = 0x4E00;
-  r.cx = static_cast<std::uint16_t>(attribute_mask);
+  r.cx = scope == SearchScope::WithHidden ? ORDINARY_FILES | HIDDEN : ORDINARY_FILES;
   r.dx = near_offset(dos_pattern);
   HostResult result = call(r);
   if (!result.ok()) return result;

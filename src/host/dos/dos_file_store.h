@@ -18,7 +18,7 @@ class DosFileStore final : public FileStore {
   HostResult close() override;
   HostResult commit() override;
   void abandon() override;
-  HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
+  HostResult find_first(const char* pattern, SearchScope scope, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 
  private:

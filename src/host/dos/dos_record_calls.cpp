@@ -1,6 +1,5 @@
 #include "host/dos/dos_record_calls.h"
 
-#include <cerrno>
 
 #include "host/dos/dos_calls.h"
 #include "host/dos/dos_errors.h"
@@ -46,7 +45,7 @@ int call(std::uint8_t function, std::uint16_t dx, std::uint16_t cx = 0) {
                : "+a"(ax), "+c"(cx), [segment] "+r"(segment)
                : "d"(dx)
                : "memory", "cc");
-  if (const int critical = take_critical_error()) return -critical;
+  if (const FileError critical = take_critical_error(); critical != FileError::None) return -static_cast<int>(critical);
   return ax & 0xFF;
 }
 
@@ -70,7 +69,7 @@ int DosRecordCalls::parse(const char* name, bool second, std::size_t& used) {
                :
                : "memory", "cc");
   used = static_cast<std::uint16_t>(si - near_offset(name));
-  if (const int critical = take_critical_error()) return -critical;
+  if (const FileError critical = take_critical_error(); critical != FileError::None) return -static_cast<int>(critical);
   return ax & 0xFF;
 }
 
@@ -89,7 +88,7 @@ int DosRecordCalls::search_next() { return record_call(0x12); }
 // 64. So the bytes go out from one byte higher, and the buffer is moved back
 // afterwards, the byte that the move covered included.
 int DosRecordCalls::write_bytes(std::uint32_t offset, std::uint16_t count) {
-  if (count >= FCB_RECORD_SIZE) return -EINVAL;
+  if (count >= FCB_RECORD_SIZE) return -static_cast<int>(FileError::Other);
   const auto end = static_cast<std::uint16_t>(RECORD_BUFFER + count);
   const std::uint8_t covered = peek_byte(end);
   for (std::uint16_t at = end; at > RECORD_BUFFER; --at) poke_byte(at, peek_byte(at - 1));

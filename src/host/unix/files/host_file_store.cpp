@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/unix/files/file_errors.h"
 #include "host/unix/files/save_temporaries.h"
 
 namespace velmo {
@@ -23,7 +24,6 @@ constexpr int TEMPORARY_NAME_TRIES = 100;
 constexpr int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 constexpr int PLAIN_FLAGS = O_RDWR | OPEN_FLAGS;
 
-HostResult failed(int error) { return HostResult{0, error != 0 ? error : EIO}; }
 HostResult failed_with_errno() { return failed(errno); }
 
 }  // namespace
@@ -106,8 +106,7 @@ HostResult HostFileStore::open_replacement(WalkedPath& walked) {
   bool unsupported = false;
   HostResult made = open_unnamed(unsupported);
   if (unsupported) made = open_named();
-  const bool no_new_file = made.error == EACCES || made.error == EPERM;
-  if (no_new_file && found) return open_in_place(made.error);
+  if (made.error == FileError::Denied && found) return open_in_place(made.error);
   if (!made.ok()) return made;
   if (found) {
     ++system_calls_;
@@ -185,7 +184,7 @@ HostResult HostFileStore::link_unnamed() {
   return linked;
 }
 
-HostResult HostFileStore::open_in_place(int refused) {
+HostResult HostFileStore::open_in_place(FileError refused) {
   ++system_calls_;
   const int fd = ::openat(directory_.get(), target_.c_str(), PLAIN_FLAGS);
   if (fd < 0) return failed_with_errno();
@@ -193,7 +192,7 @@ HostResult HostFileStore::open_in_place(int refused) {
   // Without room reserved first, a rewrite in place could cost the old file.
   if (in_place_.check_reservable(fd_.get()) != 0) {
     fd_.reset();
-    return failed(refused);
+    return HostResult{0, refused};
   }
   in_place_.start(fd_.get());
   replacing_ = Replacement::InPlace;
@@ -213,12 +212,12 @@ HostResult HostFileStore::read(char* destination, std::size_t count) {
   if (replacing_ == Replacement::InPlace) {
     std::size_t delivered = 0;
     const int error = in_place_.read(destination, count, delivered);
-    return HostResult{static_cast<std::int64_t>(delivered), error};
+    return HostResult{static_cast<std::int64_t>(delivered), file_error(error)};
   }
   for (;;) {
     ++system_calls_;
     const ssize_t n = ::read(fd_.get(), destination, count);
-    if (n >= 0) return HostResult{n, 0};
+    if (n >= 0) return HostResult{n, FileError::None};
     if (errno != EINTR) return failed_with_errno();
   }
 }
@@ -236,22 +235,22 @@ HostResult HostFileStore::seek(std::uint64_t position) {
 HostResult HostFileStore::write(const char* source, std::size_t count) {
   if (replacing_ == Replacement::InPlace) {
     const int error = in_place_.write(source, count);
-    return HostResult{error == 0 ? static_cast<std::int64_t>(count) : 0, error};
+    return HostResult{error == 0 ? static_cast<std::int64_t>(count) : 0, file_error(error)};
   }
   std::size_t done = 0;
   while (done < count) {
     ++system_calls_;
     const ssize_t n = ::write(fd_.get(), source + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return HostResult{static_cast<std::int64_t>(done), errno};
-    if (n == 0) return HostResult{static_cast<std::int64_t>(done), ENOSPC};
+    if (n < 0) return HostResult{static_cast<std::int64_t>(done), file_error(errno)};
+    if (n == 0) return HostResult{static_cast<std::int64_t>(done), FileError::NoSpace};
     done += static_cast<std::size_t>(n);
   }
-  return HostResult{static_cast<std::int64_t>(done), 0};
+  return HostResult{static_cast<std::int64_t>(done), FileError::None};
 }
 
 HostResult HostFileStore::truncate(std::uint64_t length) {
-  if (replacing_ == Replacement::InPlace) return HostResult{0, in_place_.truncate(length)};
+  if (replacing_ == Replacement::InPlace) return HostResult{0, file_error(in_place_.truncate(length))};
   ++system_calls_;
   if (::ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) return failed_with_errno();
   return {};
@@ -307,16 +306,16 @@ HostResult HostFileStore::append(const char* source, std::size_t count) {
 }
 
 HostResult HostFileStore::size() {
-  if (replacing_ == Replacement::InPlace) return HostResult{static_cast<std::int64_t>(in_place_.size()), 0};
+  if (replacing_ == Replacement::InPlace) return HostResult{static_cast<std::int64_t>(in_place_.size())};
   struct stat st;
   ++system_calls_;
   if (::fstat(fd_.get(), &st) != 0) return failed_with_errno();
-  return HostResult{static_cast<std::int64_t>(st.st_size), 0};
+  return HostResult{static_cast<std::int64_t>(st.st_size)};
 }
 
 // A rewrite in place is carried out here: it is what reaches the device.
 HostResult HostFileStore::sync() {
-  if (replacing_ == Replacement::InPlace) return HostResult{0, in_place_.apply()};
+  if (replacing_ == Replacement::InPlace) return HostResult{0, file_error(in_place_.apply())};
   ++system_calls_;
   if (::fsync(fd_.get()) != 0) return failed_with_errno();
   return {};
@@ -327,7 +326,7 @@ HostResult HostFileStore::sync() {
 // descriptor until the commit, to put the old contents back when there is none.
 HostResult HostFileStore::close() {
   if (!fd_.valid()) return {};
-  if (replacing_ == Replacement::InPlace) return HostResult{0, in_place_.apply()};
+  if (replacing_ == Replacement::InPlace) return HostResult{0, file_error(in_place_.apply())};
   if (replacing_ == Replacement::Unnamed && !linked_) {
     if (HostResult linked = link_unnamed(); !linked.ok()) {
       fd_.reset();  // and with it the unnamed file
@@ -420,7 +419,7 @@ HostResult HostFileStore::identify(const char* name, FileIdentity& identity) {
   return {};
 }
 
-HostResult HostFileStore::list_matches(int directory, std::string_view name_pattern, int attribute_mask,
+HostResult HostFileStore::list_matches(int directory, std::string_view name_pattern, SearchScope scope,
                                        std::vector<FoundFile>& entries) {
   DIR* dir = ::fdopendir(directory);
   if (dir == nullptr) {
@@ -439,7 +438,7 @@ HostResult HostFileStore::list_matches(int directory, std::string_view name_patt
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (hidden_name(name) && (attribute_mask & ATTRIBUTE_HIDDEN) == 0) continue;
+    if (hidden_name(name) && scope != SearchScope::WithHidden) continue;
     if (!dos_name_matches(name_pattern, name)) continue;
     struct stat st;
     ++system_calls_;
@@ -452,9 +451,7 @@ HostResult HostFileStore::list_matches(int directory, std::string_view name_patt
       if (!walker_.walk(here, entry->d_name, walked).ok() || !walked.exists) continue;
       st = walked.status;
     }
-    const bool listed = S_ISREG(st.st_mode) ||
-                        (S_ISDIR(st.st_mode) && (attribute_mask & ATTRIBUTE_DIRECTORY) != 0);
-    if (!listed) continue;
+    if (!S_ISREG(st.st_mode)) continue;
     entries.push_back(FoundFile{std::string(name), static_cast<std::uint64_t>(st.st_size),
                                 (st.st_mode & 0222) == 0});
   }
@@ -463,16 +460,16 @@ HostResult HostFileStore::list_matches(int directory, std::string_view name_patt
   return error != 0 ? failed(error) : HostResult{};
 }
 
-HostResult HostFileStore::find_first(const char* pattern, int attribute_mask, FoundFile& found) {
+HostResult HostFileStore::find_first(const char* pattern, SearchScope scope, FoundFile& found) {
   search_.start({});
   const PatternParts parts = split_pattern(pattern);
   std::string base, relative;
   if (!locate(parts.directory, base, relative)) return failed(ENOENT);
   UniqueFd directory;
   const HostResult opened = walker_.open_directory(base, relative.empty() ? "." : relative, directory);
-  if (!opened.ok()) return failed(opened.error == ENOTDIR ? ENOENT : opened.error);
+  if (!opened.ok()) return opened;
   std::vector<FoundFile> entries;
-  HostResult listed = list_matches(directory.release(), parts.name, attribute_mask, entries);
+  HostResult listed = list_matches(directory.release(), parts.name, scope, entries);
   if (!listed.ok()) return listed;
   search_.start(std::move(entries));
   return find_next(found);

@@ -54,7 +54,7 @@ class HostFileStore final : public FileStore {
   void abandon() override;
   // The hash is FNV-1a over all the file's bytes.
   HostResult identify(const char* name, FileIdentity& identity) override;
-  HostResult find_first(const char* pattern, int attribute_mask, FoundFile& found) override;
+  HostResult find_first(const char* pattern, SearchScope scope, FoundFile& found) override;
   HostResult find_next(FoundFile& found) override;
 
   // Every system call made so far, for measurements.
@@ -67,13 +67,13 @@ class HostFileStore final : public FileStore {
   HostResult open_replacement(WalkedPath& walked);
   HostResult open_unnamed(bool& unsupported);
   HostResult open_named();
-  HostResult open_in_place(int refused);
+  HostResult open_in_place(FileError refused);
   HostResult link_unnamed();
   bool unnamed_links_possible();
   template <class Make>
   HostResult with_fresh_name(Make&& make);
   HostResult keep_if_regular(int fd);
-  HostResult list_matches(int directory, std::string_view name_pattern, int attribute_mask,
+  HostResult list_matches(int directory, std::string_view name_pattern, SearchScope scope,
                           std::vector<FoundFile>& entries);
 
   DirectorySource current_directory_;

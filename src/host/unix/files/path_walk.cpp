@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "host/unix/files/file_errors.h"
 #include "io/dos_pattern.h"
 
 namespace velmo {
@@ -17,8 +18,6 @@ namespace velmo {
 namespace {
 
 constexpr int MAX_LINK_HOPS = 40;
-
-HostResult failed(int error) { return HostResult{0, error != 0 ? error : EIO}; }
 
 void push_components(std::deque<std::string>& parts, std::string_view path) {
   std::vector<std::string> found;

@@ -32,10 +32,10 @@ struct StoreRig {
     return store.open(name, OpenMode::Replace).ok() && store.write(bytes.data(), bytes.size()).ok() &&
            store.sync().ok() && store.close().ok() && store.commit().ok();
   }
-  std::vector<std::string> names_found(const char* pattern, int mask = ORDINARY_FILES) {
+  std::vector<std::string> names_found(const char* pattern, SearchScope scope = SearchScope::OrdinaryFiles) {
     std::vector<std::string> names;
     FoundFile found;
-    for (HostResult r = store.find_first(pattern, mask, found); r.ok(); r = store.find_next(found))
+    for (HostResult r = store.find_first(pattern, scope, found); r.ok(); r = store.find_next(found))
       names.push_back(found.name);
     return names;
   }
@@ -54,7 +54,7 @@ TEST(HostFileStore, ExistingFilesAreFoundInAnyLetterCase) {
   EXPECT_EQ(rig.read_all("things.2do"), "things");
   EXPECT_EQ(rig.read_all("LISTS\\WORK.2DO"), "work");
   EXPECT_EQ(rig.read_all("lists/work.2do"), "work");
-  EXPECT_EQ(rig.store.open("NONE.2DO", OpenMode::Existing).error, ENOENT);
+  EXPECT_EQ(rig.store.open("NONE.2DO", OpenMode::Existing).error, FileError::NotFound);
 }
 
 TEST(HostFileStore, AnExactNameWinsOverOneInOtherCase) {
@@ -99,8 +99,8 @@ TEST(HostFileStore, RelativeNamesFollowTheCurrentDirectoryAndDrivesTheirMapping)
   EXPECT_EQ(read_file_bytes(rig.dir / "shell/HERE.2DO"), "here");
   ASSERT_TRUE(rig.write_replacement("a:\\THERE.2DO", "there"));
   EXPECT_EQ(read_file_bytes(rig.dir / "floppy/THERE.2DO"), "there");
-  EXPECT_EQ(rig.store.open("B:THERE.2DO", OpenMode::Create).error, ENOENT);  // no drive B
-  EXPECT_EQ(rig.store.open("B:THERE.2DO", OpenMode::Replace).error, ENOENT);
+  EXPECT_EQ(rig.store.open("B:THERE.2DO", OpenMode::Create).error, FileError::NotFound);  // no drive B
+  EXPECT_EQ(rig.store.open("B:THERE.2DO", OpenMode::Replace).error, FileError::NotFound);
 }
 
 TEST(HostFileStore, OnlyRegularFilesAreOpened) {
@@ -177,13 +177,13 @@ TEST(HostFileStore, SearchListsOrdinaryFilesInNameOrder) {
   ASSERT_EQ(::symlink("C.2do", (rig.dir / "d.2do").c_str()), 0);
   ASSERT_EQ(::symlink("missing", (rig.dir / "e.2do").c_str()), 0);
   EXPECT_EQ(rig.names_found("*.2DO"), (std::vector<std::string>{"A.2DO", "b.2do", "C.2do", "d.2do"}));
-  EXPECT_EQ(rig.names_found("*.2DO", ORDINARY_FILES | ATTRIBUTE_HIDDEN),
+  EXPECT_EQ(rig.names_found("*.2DO", SearchScope::WithHidden),
             (std::vector<std::string>{".hidden.2do", "A.2DO", "b.2do", "C.2do", "d.2do"}));
   FoundFile found;
-  ASSERT_TRUE(rig.store.find_first("c.2DO", ORDINARY_FILES, found).ok());
+  ASSERT_TRUE(rig.store.find_first("c.2DO", SearchScope::OrdinaryFiles, found).ok());
   EXPECT_EQ(found.size, 5u);
-  EXPECT_EQ(rig.store.find_first("*.XYZ", ORDINARY_FILES, found).error, ENOENT);
-  EXPECT_EQ(rig.store.find_first("nowhere\\*.*", ORDINARY_FILES, found).error, ENOENT);
+  EXPECT_EQ(rig.store.find_first("*.XYZ", SearchScope::OrdinaryFiles, found).error, FileError::NotFound);
+  EXPECT_EQ(rig.store.find_first("nowhere\\*.*", SearchScope::OrdinaryFiles, found).error, FileError::NotFound);
 }
 
 TEST(HostFileStore, SearchInADirectoryOrOnADrive) {
@@ -210,7 +210,7 @@ namespace {
 TEST(HostFileStore, AFilesIdentityChangesWithItsBytesAndItsReplacement) {
   StoreRig rig;
   FileIdentity first, again, changed, replaced;
-  EXPECT_EQ(rig.store.identify("THINGS.2DO", first).error, ENOENT);
+  EXPECT_EQ(rig.store.identify("THINGS.2DO", first).error, FileError::NotFound);
   const std::string path = rig.dir.write_file("THINGS.2DO", "abcdef");
   ASSERT_TRUE(rig.store.identify("things.2do", first).ok());
   ASSERT_TRUE(rig.store.identify("THINGS.2DO", again).ok());

@@ -49,7 +49,7 @@ struct SharedDirectory {
   bool plant(const std::string& name, const std::string& leads_to) {
     return as_nobody([&] { return ::symlink(leads_to.c_str(), (shared + "/" + name).c_str()) == 0; });
   }
-  int save(const char* name) {
+  FileError save(const char* name) {
     HostResult r = store.open(name, OpenMode::Replace);
     if (r.ok()) r = store.write("\r\nlist", 6);
     if (r.ok()) r = store.close();
@@ -75,9 +75,9 @@ TEST(PlantedLinks, ALinkAnotherUserPlantedInAStickyDirectoryIsNeverFollowed) {
     const std::string missing = d.home + "/created";
     ASSERT_TRUE(d.plant("THINGS.2DO", d.bashrc));
     ASSERT_TRUE(d.plant("THINGS.DUN", missing));
-    EXPECT_EQ(d.store.open("THINGS.2DO", c.mode).error, EACCES);
+    EXPECT_EQ(d.store.open("THINGS.2DO", c.mode).error, FileError::Denied);
     d.store.abandon();
-    EXPECT_EQ(d.store.open("things.dun", c.mode).error, EACCES);
+    EXPECT_EQ(d.store.open("things.dun", c.mode).error, FileError::Denied);
     d.store.abandon();
     EXPECT_EQ(read_file_bytes(d.bashrc), "alias ls='ls -F'\n");
     EXPECT_FALSE(path_exists(missing));
@@ -90,12 +90,12 @@ TEST(PlantedLinks, APlantedDirectoryLinkIsNotFollowedEither) {
   if (::geteuid() != 0) GTEST_SKIP() << "a second user takes root";
   SharedDirectory d;
   ASSERT_TRUE(d.plant("lists", d.home));
-  EXPECT_EQ(d.save("lists/.bashrc"), EACCES);
-  EXPECT_EQ(d.save("LISTS\\NEW.2DO"), EACCES);
+  EXPECT_EQ(d.save("lists/.bashrc"), FileError::Denied);
+  EXPECT_EQ(d.save("LISTS\\NEW.2DO"), FileError::Denied);
   EXPECT_EQ(read_file_bytes(d.bashrc), "alias ls='ls -F'\n");
   EXPECT_FALSE(path_exists(d.home + "/NEW.2DO"));
   FoundFile found;
-  EXPECT_EQ(d.store.find_first("lists\\*.*", ORDINARY_FILES | ATTRIBUTE_HIDDEN, found).error, EACCES);
+  EXPECT_EQ(d.store.find_first("lists\\*.*", SearchScope::WithHidden, found).error, FileError::Denied);
 }
 
 // In a directory that is not shared, a link that the user did not make is
@@ -109,13 +109,13 @@ TEST(PlantedLinks, OnlyTheUsersOwnLinksLeadToAnotherDirectory) {
     const char* leads_to;
     bool others;  // the link is nobody's
     bool sticky;
-    int error;
+    FileError error;
   } cases[] = {
-      {"own link elsewhere", "../home/.bashrc", false, false, 0},
-      {"another's link elsewhere", "../home/.bashrc", true, false, EACCES},
-      {"another's link beside it", "REAL.2DO", true, false, 0},
-      {"the owner's link in a shared directory", "REAL.2DO", false, true, 0},
-      {"another's link beside it in a shared directory", "REAL.2DO", true, true, EACCES},
+      {"own link elsewhere", "../home/.bashrc", false, false, FileError::None},
+      {"another's link elsewhere", "../home/.bashrc", true, false, FileError::Denied},
+      {"another's link beside it", "REAL.2DO", true, false, FileError::None},
+      {"the owner's link in a shared directory", "REAL.2DO", false, true, FileError::None},
+      {"another's link beside it in a shared directory", "REAL.2DO", true, true, FileError::Denied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,10 +124,12 @@ TEST(PlantedLinks, OnlyTheUsersOwnLinksLeadToAnotherDirectory) {
     const std::string real = d.scratch.write_file("shared/REAL.2DO", "old");
     const std::string link = d.shared + "/THINGS.2DO";
     ASSERT_EQ(::symlink(c.leads_to, link.c_str()), 0);
-    if (c.others) ASSERT_EQ(::lchown(link.c_str(), NOBODY, NOGROUP), 0);
+    if (c.others) {
+      ASSERT_EQ(::lchown(link.c_str(), NOBODY, NOGROUP), 0);
+    }
     const std::string target = std::string(c.leads_to).find('/') != std::string::npos ? d.bashrc : real;
     EXPECT_EQ(d.save("THINGS.2DO"), c.error);
-    EXPECT_EQ(read_file_bytes(target) == "\r\nlist", c.error == 0);
+    EXPECT_EQ(read_file_bytes(target) == "\r\nlist", c.error == FileError::None);
     EXPECT_TRUE(std::filesystem::is_symlink(link));  // the link itself is never replaced
   }
 }
