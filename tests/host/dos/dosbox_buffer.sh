@@ -16,7 +16,7 @@ SOURCE_DIR=$1 WORK=$2 checker=$3
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 . "$SOURCE_DIR/tests/host/dos/reference.sh"
 for program in stuff poll; do
-  nasm -f bin -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
+  nasm -f bin -i "$SOURCE_DIR/tests/host/dos/" -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
 done
 
 ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_Z=0x2C1A

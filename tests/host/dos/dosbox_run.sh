@@ -14,7 +14,7 @@ drive=$(mktemp -d "$WORK/drive.XXXXXX") || exit 1
 trap 'rm -rf "$drive"' EXIT
 cp "$WORK/build/VELMO.COM" "$drive/"
 for program in snap keys dump read clock; do
-  nasm -f bin -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
+  nasm -f bin -i "$SOURCE_DIR/tests/host/dos/" -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
 done
 
 # KEYS.BIN for KEYS.COM from key words (scan code x 256 + ASCII).

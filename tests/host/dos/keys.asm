@@ -77,56 +77,15 @@ take_marks:
         stc
         ret
 
-snapshot:
-        push ax
-        push dx
-        push cx
-        push si
-        push di
-        push ds
-        push es
-        mov ax, [cs:snapshots]
-        cmp ax, MAX_SNAPSHOTS
-        jae .full
-        inc word [cs:snapshots]
-        mov cx, 4000
-        mul cx
-        add ax, snapshot_area
-        mov di, ax
-        push cs
-        pop es
-        mov ax, 0B800h
-        mov ds, ax
-        xor si, si
-        mov cx, 2000
-        cld
-        rep movsw
-.full:  pop es
-        pop ds
-        pop di
-        pop si
-        pop cx
-        pop dx
-        pop ax
-        ret
+%include "key_script.inc"
 
 script:        times MAX_WORDS dw 0
 snapshot_area:
 
 install:
         mov dx, script_name
-        mov ax, 3D00h
-        int 21h
+        call load_script
         jc .fail
-        mov bx, ax
-        mov dx, script
-        mov cx, MAX_WORDS * 2
-        mov ah, 3Fh
-        int 21h
-        jc .fail
-        mov [count], ax
-        mov ah, 3Eh
-        int 21h
         mov ax, 3516h
         int 21h
         mov [previous], bx
