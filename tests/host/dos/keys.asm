@@ -86,21 +86,9 @@ install:
         mov dx, script_name
         call load_script
         jc .fail
-        mov ax, 3516h
-        int 21h
-        mov [previous], bx
-        mov [previous + 2], es
-        mov dx, hook
-        mov ax, 2516h
-        int 21h
-        mov dx, (snapshot_area - $$ + 100h + MAX_SNAPSHOTS * 4000 + 15) / 16
-        mov ax, 3100h
-        int 21h
-.fail:  mov dx, failed
-        mov ah, 09h
-        int 21h
-        mov ax, 4C01h
-        int 21h
+        call take_keyboard
+        jmp stay_resident
+.fail:  jmp no_script
 
 script_name: db "KEYS.BIN", 0
 failed:      db "KEYS: no KEYS.BIN", 13, 10, "$"

@@ -132,13 +132,7 @@ install:
         mov dx, script_name
         call load_script
         jc .fail
-        mov ax, 3516h
-        int 21h
-        mov [previous], bx
-        mov [previous + 2], es
-        mov dx, hook
-        mov ax, 2516h
-        int 21h
+        call take_keyboard
         mov ax, 351Ch
         int 21h
         mov [previous_1c], bx
@@ -146,14 +140,8 @@ install:
         mov dx, tick
         mov ax, 251Ch
         int 21h
-        mov dx, (snapshot_area - $$ + 100h + MAX_SNAPSHOTS * 4000 + 15) / 16
-        mov ax, 3100h
-        int 21h
-.fail:  mov dx, failed
-        mov ah, 09h
-        int 21h
-        mov ax, 4C01h
-        int 21h
+        jmp stay_resident
+.fail:  jmp no_script
 
 script_name: db "STUFF.BIN", 0
 failed:      db "STUFF: no STUFF.BIN", 13, 10, "$"
