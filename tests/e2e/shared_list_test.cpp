@@ -143,6 +143,41 @@ TEST_F(SharedListTest, TheListFollowsTheHotkeyFromTerminalToTerminal) {
   ASSERT_NO_FATAL_FAILURE(a.leave_unsaved());
 }
 
+// Inside a step of the list (a prompt, a question, the help), A leaves the
+// step as the user would, Esc or N, and then the list; B has it.
+TEST_F(SharedListTest, TheHotkeyTakesTheListOutOfAPromptAQuestionAndTheHelp) {
+  Terminal a = open(), b = open();
+  struct Case {
+    const char* name;
+    const char* keys;          // into the step, from the list
+    const char* shown;         // the step is up
+    bool changed;              // the list was changed first
+  } cases[] = {
+      {"GET's prompt", F9, "GET>THINGS.2DO", false},
+      {"the help", "\x1bOP", "HELP: Press any key to continue", false},
+      {"Save changes?", ESC, "Save changes? [Y/N]", true},
+  };
+  int tasks = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(a.pop_up());
+    if (c.changed) {
+      ASSERT_NO_FATAL_FAILURE(a.add("Buy milk"));
+      ++tasks;
+    }
+    a.h->send(c.keys);
+    ASSERT_TRUE(a.h->wait_for_text(c.shown)) << a.h->screen_dump();
+    ASSERT_NO_FATAL_FAILURE(b.pop_up());
+    EXPECT_TRUE(wait_for_prompt(*a.h)) << a.h->screen_dump();
+    EXPECT_TRUE(b.h->wait_for([&](const PtyHarness& p) { return message_text(p) == tasks_status(tasks); }))
+        << b.h->screen_dump();
+    if (c.changed)
+      ASSERT_NO_FATAL_FAILURE(b.leave_unsaved()) << "B answers for the changes A made";
+    else
+      ASSERT_NO_FATAL_FAILURE(b.leave());
+  }
+}
+
 // A's pop-up in the printer's error box cannot be left: B says where the list
 // is, and A goes on where it was.
 TEST_F(SharedListTest, AnErrorBoxKeepsTheListWhereItIs) {

@@ -8,7 +8,8 @@ namespace velmo {
 
 namespace {
 
-constexpr std::uint8_t ESCAPE = 0x1B;
+constexpr KeyStroke ESCAPE_KEY{0x1B, 0x01};
+constexpr KeyStroke NO_KEY{'n', 0x31};
 
 }  // namespace
 
@@ -16,10 +17,27 @@ HandOverKeys::HandOverKeys(KeySource& keys) : keys_(keys), hooks_(command_hooks(
   hooks_.key_handler = &HandOverKeys::watched_handler;
 }
 
+// Esc leaves a prompt, the help and a listing; a question that only takes Y
+// or N is answered N, which in every question of the list keeps what is.
 KeyStroke HandOverKeys::next_key() {
-  KeyStroke key = keys_.next_key();
+  KeyStroke key;
+  waiting_ = true;
+  try {
+    key = keys_.next_key();
+  } catch (const HandOverStepOut&) {
+    key = steps_out_++ % 2 == 0 ? ESCAPE_KEY : NO_KEY;
+  } catch (...) {
+    waiting_ = false;
+    throw;
+  }
+  waiting_ = false;
   at_top_ = false;
   return key;
+}
+
+void HandOverKeys::begin_hand_over(int list_modified) {
+  handing_over_ = true;
+  modified_before_ = list_modified;
 }
 
 // The pop-up's keys are this object whenever its hooks are these.
@@ -47,9 +65,7 @@ void HandOverKeys::run(Popup& p) {
     // Marking or prioritizing ends as Esc ends it; then the list is left as
     // Esc leaves it, only without asking to save, and not passing the hotkey on.
     if (p.v.editor.editor_mode != EDITING) leave_list(p);
-    p.v.editor.last_key = ESCAPE;
-    handing_over_ = true;
-    modified_before_ = p.v.editor.list_modified;
+    p.v.editor.last_key = ESCAPE_KEY.ascii;
     leave_popup(p);
     p.v.editor.list_modified = modified_before_;
   }

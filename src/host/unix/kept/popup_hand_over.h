@@ -1,7 +1,9 @@
-// A pop-up that can let its list go to another terminal: a hotkey there while
-// this one waits for a key in the list closes it as Esc would, without the
-// question, since nothing is lost (the list goes on in the other terminal).
-// Anywhere else (an error box, a printout, a prompt, a question) it stays.
+// A pop-up that can let its list go to another terminal: a hotkey there closes
+// it as Esc would, without the question, since nothing is lost (the list goes
+// on in the other terminal). Waiting in the list itself, it closes at once;
+// waiting in a step inside it (a prompt, a question, the help screen), the
+// step is first left as the user would leave it, with Esc, or N to a question.
+// A step that a device holds (the error box, a printout) is not left.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,9 @@ namespace velmo {
 // Thrown by the host's wait through the key loop's read, once the pop-up has
 // agreed to let the list go: only while it waits at the top of the key loop.
 struct HandOverDue {};
+// Thrown by the host's wait through this object's own read inside a step:
+// the read answers the key that leaves the step.
+struct HandOverStepOut {};
 
 // The pop-up's keys, watched for where the key loop waits: between the end of
 // one key's handling and the next key taken, the list can be left at once.
@@ -26,6 +31,8 @@ class HandOverKeys final : public KeySource {
   const CommandHooks& hooks() const { return hooks_; }
   // The key loop is waiting for its next key.
   bool at_top() const { return at_top_; }
+  // A key is being waited for (not looked for): a step-out key can answer it.
+  bool waiting() const { return waiting_; }
 
   KeyStroke next_key() override;
   KeyStroke peek_key() override { return keys_.peek_key(); }
@@ -33,13 +40,19 @@ class HandOverKeys final : public KeySource {
 
   // run_popup, ending in the leave path when HandOverDue comes through a read.
   void run(Popup& popup);
-  // The list is leaving for another terminal: the leave path lowers the
+
+  // The list is to leave for another terminal. The leave path lowers the
   // modified mark, but the changes were never the user's to answer for here,
   // so the terminal that takes the list asks about them when it is left.
+  void begin_hand_over(int list_modified);
+  // A step that does not end with the keys that leave steps keeps the list here.
+  bool may_step_out() const { return steps_out_ < MAX_STEPS_OUT; }
+  void give_up_hand_over() { handing_over_ = false; }
   bool handing_over() const { return handing_over_; }
   int modified_before() const { return modified_before_; }
 
  private:
+  static constexpr int MAX_STEPS_OUT = 4;
   static KeyHandler watched_handler(const Popup& p, bool has_ascii, std::uint8_t code);
   static void run_watched(Popup& p);
 
@@ -47,6 +60,8 @@ class HandOverKeys final : public KeySource {
   CommandHooks hooks_;
   KeyHandler handler_ = nullptr;
   bool at_top_ = false;
+  bool waiting_ = false;
+  int steps_out_ = 0;
   bool handing_over_ = false;
   int modified_before_ = 0;
 };

@@ -104,10 +104,7 @@ void ResidentHost::end_residency() {
 
 // Keys, keys to hand on, queries, signals, and the relay threads' news.
 void ResidentHost::pump(int timeout_ms) {
-  if (hand_over_due_) {
-    hand_over_due_ = false;
-    throw HandOverDue{};  // out of the key loop's read, to the pop-up's leave path
-  }
+  if (hand_over_wanted_) step_towards_hand_over();
   pollfd fds[4 + KIT_MAX_CONNECTIONS];
   fds[0] = {TERMINAL_IN, static_cast<short>(terminal_closed() ? 0 : POLLIN), 0};
   fds[1] = {relay_.keys_fd(), POLLOUT, 0};
@@ -203,7 +200,7 @@ void ResidentHost::open_popup() {
   popup_terminal_.end_kept_output();
   popup_ = nullptr;
   popup_keys_ = nullptr;
-  hand_over_due_ = false;
+  hand_over_wanted_ = false;
   // A pop-up cut off half way leaves the list as it was when it opened.
   if (list_taken_) shared_.let_go();
   list_taken_ = false;
@@ -215,10 +212,28 @@ void ResidentHost::open_popup() {
   }
 }
 
+// Only a pop-up that waits for a key can leave; one inside a device's step
+// (the error box, a printout) keeps the list until that step is over.
 bool ResidentHost::request_hand_over() {
-  if (popup_keys_ == nullptr || !popup_keys_->at_top()) return false;
-  hand_over_due_ = true;
+  if (popup_keys_ == nullptr || !popup_keys_->waiting()) return false;
+  const bool in_device_step = popup_->errors.handler_depth > 1;
+  if (!popup_keys_->at_top() && in_device_step) return false;
+  popup_keys_->begin_hand_over(state_.editor.list_modified);
+  hand_over_wanted_ = true;
   return true;
+}
+
+// Out of the read in progress: to the leave path from the list itself, else
+// with the key that leaves the step the pop-up is in.
+void ResidentHost::step_towards_hand_over() {
+  if (popup_keys_ == nullptr || !popup_keys_->waiting()) return;
+  if (popup_keys_->at_top()) {
+    hand_over_wanted_ = false;
+    throw HandOverDue{};
+  }
+  if (popup_keys_->may_step_out()) throw HandOverStepOut{};
+  hand_over_wanted_ = false;  // a step that will not end: the list stays here
+  popup_keys_->give_up_hand_over();
 }
 
 // A host notice over the program's screen until a key or a few seconds have

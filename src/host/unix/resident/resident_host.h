@@ -42,7 +42,7 @@ class ResidentHost final : public Kernel, private EventPump {
   bool terminal_closed() const { return input_closed_ || relay_.terminal_closed(); }
   bool popup_open() const { return popup_ != nullptr; }
   // A hotkey in another terminal wants the list: true when this copy's pop-up
-  // will close for it at once (it waits in the list for a key).
+  // will close for it at once (it waits for a key, and no device holds it).
   bool request_hand_over();
   // Called after velmo is continued from a stop, to take the terminal back.
   void when_continued(std::function<void()> take_terminal) { take_terminal_ = std::move(take_terminal); }
@@ -62,6 +62,7 @@ class ResidentHost final : public Kernel, private EventPump {
   void relay_input();
   void settle_terminal(bool now);
   void open_popup();
+  void step_towards_hand_over();
   void show_notice(const std::string& text);
   void end_residency();
 
@@ -84,7 +85,7 @@ class ResidentHost final : public Kernel, private EventPump {
   std::unique_ptr<PrinterSink> printer_;
   Popup* popup_ = nullptr;  // the pop-up running, if any
   HandOverKeys* popup_keys_ = nullptr;  // its keys
-  bool hand_over_due_ = false;          // it has agreed to let the list go
+  bool hand_over_wanted_ = false;       // it has agreed to let the list go
   bool list_taken_ = false;             // it holds the list, not yet put back
   bool pass_key_pending_ = false;
 };
