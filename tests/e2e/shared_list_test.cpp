@@ -178,6 +178,23 @@ TEST_F(SharedListTest, TheHotkeyTakesTheListOutOfAPromptAQuestionAndTheHelp) {
   }
 }
 
+// GET's question whether to save first is not answered for the user: its N
+// would load the file over the changes. The list stays in A, and B says so.
+TEST_F(SharedListTest, GetsQuestionBeforeALoadKeepsTheList) {
+  Terminal a = open(), b = open();
+  ASSERT_NO_FATAL_FAILURE(a.pop_up());
+  ASSERT_NO_FATAL_FAILURE(a.add("Buy milk"));
+  a.h->send(F9);
+  ASSERT_TRUE(a.h->wait_for([](const PtyHarness& p) { return message_text(p) == "Save changes? [Y/N]"; }))
+      << a.h->screen_dump();
+  b.h->send(ALT_T);
+  ASSERT_TRUE(b.h->wait_for_text("The list is open in another terminal")) << b.h->screen_dump();
+  EXPECT_EQ(message_text(*a.h), "Save changes? [Y/N]") << a.h->screen_dump();
+  EXPECT_TRUE(row_holds(*a.h, 5, "Buy milk")) << a.h->screen_dump();
+  b.h->send(" ");
+  EXPECT_TRUE(wait_for_prompt(*b.h)) << b.h->screen_dump();
+}
+
 // A's pop-up in the printer's error box cannot be left: B says where the list
 // is, and A goes on where it was.
 TEST_F(SharedListTest, AnErrorBoxKeepsTheListWhereItIs) {

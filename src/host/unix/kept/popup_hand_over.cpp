@@ -1,6 +1,7 @@
 #include "host/unix/kept/popup_hand_over.h"
 
 #include "commands/commands.h"
+#include "commands/get_save.h"
 #include "editor/key_loop.h"
 #include "editor/leaving.h"
 
@@ -35,6 +36,12 @@ KeyStroke HandOverKeys::next_key() {
   return key;
 }
 
+bool HandOverKeys::may_step_out() const {
+  const bool answering_no = steps_out_ % 2 == 1;
+  const bool before_a_load = command_code_ == KEY_F9 || command_code_ == KEY_SHIFT_F9;
+  return steps_out_ < MAX_STEPS_OUT && !(answering_no && before_a_load);
+}
+
 void HandOverKeys::begin_hand_over(int list_modified) {
   handing_over_ = true;
   modified_before_ = list_modified;
@@ -43,6 +50,7 @@ void HandOverKeys::begin_hand_over(int list_modified) {
 // The pop-up's keys are this object whenever its hooks are these.
 KeyHandler HandOverKeys::watched_handler(const Popup& p, bool has_ascii, std::uint8_t code) {
   auto& self = static_cast<HandOverKeys&>(p.keys);
+  self.command_code_ = code;
   self.handler_ = command_hooks().key_handler(p, has_ascii, code);
   return &HandOverKeys::run_watched;
 }

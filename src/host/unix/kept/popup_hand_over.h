@@ -2,7 +2,8 @@
 // it as Esc would, without the question, since nothing is lost (the list goes
 // on in the other terminal). Waiting in the list itself, it closes at once;
 // waiting in a step inside it (a prompt, a question, the help screen), the
-// step is first left as the user would leave it, with Esc, or N to a question.
+// step is first left as the user would leave it, with Esc, or N to a question
+// where N keeps the list as it is.
 // A step that a device holds (the error box, a printout) is not left.
 #pragma once
 
@@ -45,8 +46,10 @@ class HandOverKeys final : public KeySource {
   // modified mark, but the changes were never the user's to answer for here,
   // so the terminal that takes the list asks about them when it is left.
   void begin_hand_over(int list_modified);
-  // A step that does not end with the keys that leave steps keeps the list here.
-  bool may_step_out() const { return steps_out_ < MAX_STEPS_OUT; }
+  // A step that does not end with the keys that leave steps keeps the list
+  // here; so does GET's question whether to save first, whose N would load a
+  // file over the changes.
+  bool may_step_out() const;
   void give_up_hand_over() { handing_over_ = false; }
   bool handing_over() const { return handing_over_; }
   int modified_before() const { return modified_before_; }
@@ -62,6 +65,7 @@ class HandOverKeys final : public KeySource {
   bool at_top_ = false;
   bool waiting_ = false;
   int steps_out_ = 0;
+  std::uint8_t command_code_ = 0;  // the key whose handling is under way
   bool handing_over_ = false;
   int modified_before_ = 0;
 };
