@@ -200,8 +200,7 @@ void state_from_kept(const KeptState& kept, VelmoState& v) {
 }
 
 void encode_kept_state(const KeptState& kept, std::time_t changed_at, std::vector<char>& out) {
-  out.clear();
-  out.insert(out.end(), MAGIC, MAGIC + sizeof MAGIC);
+  out.assign(MAGIC, MAGIC + sizeof MAGIC);
   put_le(out, KEPT_FORMAT_VERSION, 4);
   put_le(out, 0, 4);  // the payload's size, once it is known
   put_le(out, static_cast<std::uint64_t>(changed_at), 8);

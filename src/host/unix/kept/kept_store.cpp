@@ -209,7 +209,10 @@ std::string KeptStore::move_aside(const char* why) {
   std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
   for (int suffix = 1; suffix <= MAX_ASIDE_SUFFIX; ++suffix) {
     std::string aside = state_name_ + ".refused-" + when;
-    if (suffix > 1) aside += "-" + std::to_string(suffix);
+    if (suffix > 1) {
+      aside += '-';
+      aside += std::to_string(suffix);
+    }
     if (::faccessat(directory_.get(), aside.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) continue;
     if (::renameat(directory_.get(), state_name_.c_str(), directory_.get(), aside.c_str()) != 0)
       break;
