@@ -9,9 +9,12 @@ PACKAGES := build-essential cmake pkg-config libvterm-dev ncurses-base
 # clang and libclang-rt-14-dev (libFuzzer's and the sanitizers' runtimes) for
 # the fuzz targets; g++-multilib and nasm build VELMO.COM, which the tests run
 # in dosbox; lintian checks the package; vim is the full-screen program that a
-# resize under the list is tried with.
+# resize under the list is tried with; xvfb, xdotool and x11-apps (xwd) run
+# and type at the terminal emulators xterm (with xfonts-base's fonts) and st
+# (stterm) and read their screens.
 TEST_PACKAGES := googletest libgtest-dev tmux less ncurses-bin screen \
-                 clang libclang-rt-14-dev g++-multilib nasm dosbox lintian vim
+                 clang libclang-rt-14-dev g++-multilib nasm dosbox lintian vim \
+                 xvfb xdotool x11-apps xterm xfonts-base stterm
 # dtach is only for the benchmarks' comparison: `make bench` installs it, `make test` never needs it.
 BENCH_PACKAGES := dtach
 

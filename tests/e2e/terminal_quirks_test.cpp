@@ -98,6 +98,9 @@ TEST(TerminalQuirks, EveryModeThePopUpSetsComesBackAsTheTerminalHadIt) {
   EXPECT_NE(opening.find("\x1b[?1h\x1b="), std::string::npos) << "no keypad transmit";
   EXPECT_NE(opening.find("\x1b[?5l"), std::string::npos) << "reverse video stays on";
 
+  // Asked again after the switch, the terminal says the alternate screen is on.
+  EXPECT_NE(opening.find("\x1b[?1049h\x1b[?1049$p\x1b[c"), std::string::npos);
+  terminal.send("\x1b[?1049;1$y\x1b[?64;1;2;6;9;15;18;21;22c");
   terminal.mark();
   terminal.send(ESC);
   ASSERT_TRUE(terminal.read_until("\x1b[?25h"));

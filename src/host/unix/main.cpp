@@ -42,9 +42,12 @@ int main(int argc, char** argv) {
                ? add_from_shell(hotkey, plan.task_text, places)
                : list_from_shell(hotkey, places);
   }
-  std::fputs(plan.messages.c_str(), stdout);
-  std::fputs(banner_head().c_str(), stdout);
+  // What velmo itself shows above COMMAND's output, which a terminal without
+  // an alternate screen gets back from the emulation.
+  std::string printed = plan.messages + banner_head();
+  std::fputs(printed.c_str(), stdout);
   bool installed = query_installed(hotkey, PROGRAM_NAME, std::getenv(KIT_VARIABLE));
+  printed += banner_tail(installed, hotkey);
   std::fputs(banner_tail(installed, hotkey).c_str(), stdout);
   std::fflush(stdout);
   if (installed) return 0;
@@ -67,10 +70,12 @@ int main(int argc, char** argv) {
   // The list is the user's across terminals: this start joins it, brings it
   // back, or begins it, and says which when it is not the plain start.
   SharedList shared(*state, KeptPlace::from_environment());
-  std::fputs(shared.start(std::time(nullptr)).c_str(), stdout);
+  const std::string joined = shared.start(std::time(nullptr));
+  std::fputs(joined.c_str(), stdout);
   std::fflush(stdout);
+  printed += joined;
   try {
-    return install_resident(*state, shared, plan.command, directory.path);
+    return install_resident(*state, shared, plan.command, directory.path, printed);
   } catch (const std::exception& failure) {
     // Memory or threads the machine would not give (a small ulimit -v): what
     // was set up has been put back on the way here.

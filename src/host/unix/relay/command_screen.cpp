@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdint>
 
 #include "console/utf8.h"
@@ -185,6 +186,14 @@ void CommandScreen::settle_terminal(bool keeps_main_screen, Position start_curso
   start_output_.shrink_to_fit();
 }
 
+void CommandScreen::terminal_ignores_alternate_screen() {
+  if (main_emulated_) return;
+  main_emulated_ = true;
+  // On the alternate screen the emulator runs already, from the main screen
+  // it started over; on the main screen it starts from what is kept of it.
+  if (!tracker_.modes().alternate_screen) start_emulator(false);
+}
+
 void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
   if (main_emulated_) return;  // one screen, as on the terminal: nothing switches
   std::string_view part = chunk_.substr(chunk_done_, offset - chunk_done_);
@@ -278,6 +287,7 @@ void CommandScreen::start_emulator(bool from_start_output) {
 // wherever the cursor is.
 void CommandScreen::replay_into_emulator(std::string_view output, bool from_start) {
   if (from_start) {
+    replay_preamble();
     const std::string home = "\x1b[" + std::to_string(start_cursor_.row + 1) + ";" +
                              std::to_string(start_cursor_.column + 1) + "H";
     vterm_input_write(vterm_, home.data(), home.size());
@@ -285,6 +295,26 @@ void CommandScreen::replay_into_emulator(std::string_view output, bool from_star
     output = output.substr(newline + 1);
   }
   write_emulator(output);
+}
+
+// The preamble's lines end on the row above the start's cursor; those that
+// scrolled off the top before the start are left out.
+void CommandScreen::replay_preamble() {
+  std::vector<std::string_view> lines;
+  std::string_view rest = preamble_;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    lines.push_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  const int first = std::max(0, static_cast<int>(lines.size()) - start_cursor_.row);
+  for (int k = first; k < static_cast<int>(lines.size()); ++k) {
+    const int row = start_cursor_.row - static_cast<int>(lines.size()) + k;
+    std::string line = "\x1b[" + std::to_string(row + 1) + "H";
+    line += lines[static_cast<std::size_t>(k)];
+    write_emulator(line);
+  }
+  write_last_character();  // before the start's cursor is set, not after it
 }
 
 void CommandScreen::resize(int rows, int columns) {

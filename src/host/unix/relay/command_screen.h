@@ -44,6 +44,13 @@ class CommandScreen final : private OutputTracker::Listener {
   void settle_terminal(bool keeps_main_screen, Position start_cursor);
   bool emulates_main_screen() const { return main_emulated_; }
   void assume_reverse_video(bool on) { tracker_.assume_reverse_video(on); }
+  // The terminal says it has an alternate screen but ignores the switch to it
+  // (xterm with titeInhibit): from now on its one screen is emulated as where
+  // there is none, from the most recent main-screen output on.
+  void terminal_ignores_alternate_screen();
+  // What was on the terminal just above the cursor of the start (velmo's
+  // banner, lines ending in LF): an emulated main screen shows it there.
+  void remember_preamble(std::string_view text) { preamble_.assign(text); }
   // Whether output now goes through libvterm, or only through the tracker.
   bool emulating() const { return main_emulated_ || tracker_.modes().alternate_screen; }
 
@@ -67,6 +74,7 @@ class CommandScreen final : private OutputTracker::Listener {
   void remember_main(std::string_view bytes);
   void start_emulator(bool from_start_output);
   void replay_into_emulator(std::string_view output, bool from_start);
+  void replay_preamble();
   void write_emulator(std::string_view bytes);
   void write_last_character() const;
 
@@ -75,6 +83,7 @@ class CommandScreen final : private OutputTracker::Listener {
   VTermScreen* vterm_screen_ = nullptr;
   int rows_;
   int columns_;
+  std::string preamble_;
   std::string main_tail_;  // the most recent main-screen output, bounded
   bool main_tail_whole_ = true;  // main_tail_ holds all the main-screen output so far
   Position start_cursor_;

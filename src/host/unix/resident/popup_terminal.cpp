@@ -22,6 +22,10 @@ std::string decset(int mode, bool on) {
 // terminals (zutty) draw CAN as a glyph.
 constexpr char CANCEL_SEQUENCE[] = "\x18\x1b\\";
 
+// DECRQM of 1049, then DA1, whose answer ends the wait.
+constexpr char ALTERNATE_SCREEN_QUESTION[] = "\x1b[?1049$p\x1b[c";
+constexpr int ALTERNATE_ANSWER_WAIT_MS = 300;
+
 // xterm's modifyOtherKeys back: COMMAND's level, or without a parameter the
 // terminal's own configured one (a parameter 0 would lose it).
 std::string modify_other_keys(int level) {
@@ -76,7 +80,7 @@ std::string PopupTerminal::modes_back(const CommandModes& modes) const {
 
 KeyStroke PopupTerminal::next_key() {
   KeyStroke key;
-  while (!input_.popup_key(key, true)) {
+  while (!take_key(key, true)) {
     if (pump_.ending()) throw TerminalGone{};
     flush_frame();
     pump_.pump(input_.timeout_ms());
@@ -88,12 +92,12 @@ KeyStroke PopupTerminal::next_key() {
 // waits, so that a printout runs at the printer's pace.
 KeyStroke PopupTerminal::peek_key() {
   KeyStroke key;
-  if (input_.popup_key(key, false)) return key;
+  if (take_key(key, false)) return key;
   if (pump_.ending()) throw TerminalGone{};
   flush_frame();
   pump_.pump(0);
   if (pump_.ending()) throw TerminalGone{};
-  return input_.popup_key(key, false) ? key : KeyStroke{};
+  return take_key(key, false) ? key : KeyStroke{};
 }
 
 // A message that waits for a key sleeps in the pump until one comes (or the
@@ -103,7 +107,7 @@ KeyStroke PopupTerminal::peek_key_within(int max_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(max_ms, 0));
   KeyStroke key;
   for (;;) {
-    if (input_.popup_key(key, false)) return key;
+    if (take_key(key, false)) return key;
     if (pump_.ending()) throw TerminalGone{};
     flush_frame();
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -112,6 +116,12 @@ KeyStroke PopupTerminal::peek_key_within(int max_ms) {
     int escape_wait = input_.timeout_ms();
     pump_.pump(escape_wait >= 0 ? std::min(escape_wait, wait) : wait);
   }
+}
+
+// An answer taken out of the input hands back the keys held behind it.
+bool PopupTerminal::take_key(KeyStroke& key, bool consume) {
+  check_alternate_screen(false);
+  return input_.popup_key(key, consume);
 }
 
 void PopupTerminal::flush_frame() {
@@ -146,11 +156,31 @@ void PopupTerminal::save_interrupted() {
     output_kept_ = true;
     std::string out = open_at_open_.empty() ? "" : CANCEL_SEQUENCE;
     if (own_alternate_screen_) out += decset(1049, true);
+    // A terminal may say it has an alternate screen and ignore the switch
+    // (xterm with titeInhibit): asked again, it tells.
+    if (own_alternate_screen_) {
+      out += ALTERNATE_SCREEN_QUESTION;
+      input_.await_terminal_report(ALTERNATE_ANSWER_WAIT_MS);
+      asking_alternate_ = true;
+    }
     out += "\x1b[>1u\x1b[>4;2m" + drawing_modes_reset() + keypad_transmit_;
     if (modes_at_open_.reverse_video) out += decset(5, false);
     relay_.write_terminal(out);
   });
   renderer_.invalidate();
+}
+
+// The answer says "reset" where the switch was ignored: the pop-up then drew
+// over the main screen, which is repainted on close like a terminal's without
+// an alternate screen.
+void PopupTerminal::check_alternate_screen(bool now) {
+  if (!asking_alternate_) return;
+  const std::optional<TerminalReport> report = input_.take_terminal_report(now);
+  if (!report) return;
+  asking_alternate_ = false;
+  if (report->alternate_screen_mode != 2) return;
+  relay_.exclusive([&] { relay_.screen().terminal_ignores_alternate_screen(); });
+  own_alternate_screen_ = false;
 }
 
 // Puts back what COMMAND had: the keyboard modes, cursor and screen as the pop-up
@@ -161,6 +191,7 @@ void PopupTerminal::save_interrupted() {
 // finish it as they would have without the pop-up.
 void PopupTerminal::restore_interrupted() {
   if (!saved_) return;
+  check_alternate_screen(true);
   saved_ = false;
   relay_.exclusive([&] {
     relay_.output().resume_output([&](std::string_view kept, bool cut) { restore_with(kept, cut); });

@@ -57,6 +57,8 @@ class PopupTerminal final : public KeySource {
   void flush_frame();
   void restore_with(std::string_view kept, bool cut);
   std::string modes_back(const CommandModes& modes) const;
+  void check_alternate_screen(bool now);
+  bool take_key(KeyStroke& key, bool consume);
 
   TerminalInput& input_;
   CommandRelay& relay_;
@@ -71,6 +73,7 @@ class PopupTerminal final : public KeySource {
   std::string open_at_open_;  // the sequence COMMAND's output was inside when the pop-up opened
   bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
   bool output_kept_ = false;           // COMMAND's output is being kept for the pop-up's end
+  bool asking_alternate_ = false;      // whether the switch to the alternate screen took
   // The terminfo entry's keypad transmit and local strings (smkx, rmkx): the
   // keys then send what the entry says they send.
   std::string keypad_transmit_, keypad_local_;

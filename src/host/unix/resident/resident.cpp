@@ -40,7 +40,7 @@ struct ResidencyEnd {
 
 ResidencyEnd run_resident(VelmoState& state, SharedList& shared,
                           const std::vector<std::string>& command,
-                          const std::string& runtime_directory) {
+                          const std::string& runtime_directory, std::string_view printed) {
   std::string socket_path = runtime_directory + "/kit-" + std::to_string(::getpid()) + ".sock";
   KitListener listener(socket_path, state.settings.hotkey_scan_code, PROGRAM_NAME);
   if (!listener.listening()) {
@@ -69,6 +69,7 @@ ResidencyEnd run_resident(VelmoState& state, SharedList& shared,
   // steps, on this thread, so they never meet a pop-up half way.
   SystemClock clock;
   host.when_continued([&raw] { raw.reapply(); });
+  host.remember_printed(printed);
   ListRequests shell_requests(
       state, clock, shared.kept() ? &shared : nullptr, [&host] { return host.popup_open(); },
       [&host] { return host.request_hand_over(); });
@@ -84,9 +85,9 @@ ResidencyEnd run_resident(VelmoState& state, SharedList& shared,
 
 int install_resident(VelmoState& state, SharedList& shared,
                      const std::vector<std::string>& command,
-                     const std::string& runtime_directory) {
+                     const std::string& runtime_directory, std::string_view printed) {
   install_crash_handlers();
-  ResidencyEnd end = run_resident(state, shared, command, runtime_directory);
+  ResidencyEnd end = run_resident(state, shared, command, runtime_directory, printed);
   if (end.signal != 0) end_by_signal(end.signal);
   return end.exit_status;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/velmo_state.h"
@@ -15,8 +16,9 @@ namespace velmo {
 
 // Becomes resident around COMMAND and returns COMMAND's exit status when it ends,
 // or 1 with a message on stderr when it cannot start. The list is shared's.
+// `printed` is what velmo wrote to the terminal before (its banner).
 int install_resident(VelmoState& state, SharedList& shared,
                      const std::vector<std::string>& command,
-                     const std::string& runtime_directory);
+                     const std::string& runtime_directory, std::string_view printed = {});
 
 }  // namespace velmo

@@ -60,8 +60,10 @@ ResidentHost::ResidentHost(VelmoState& state, SharedList& shared, std::string ru
 // What the terminal has said of itself settles how its screen is put back; a
 // pop-up that comes first settles it with what is known by then.
 void ResidentHost::settle_terminal(bool now) {
+  if (terminal_settled_) return;  // later answers are the pop-up's
   const std::optional<TerminalReport> report = input_.take_terminal_report(now);
   if (!report) return;
+  terminal_settled_ = true;
   const bool keeps_main_screen = terminal_keeps_main_screen(
       *report, std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"));
   const CommandScreen::Position start{report->cursor_row.value_or(0),

@@ -46,6 +46,8 @@ class ResidentHost final : public Kernel, private EventPump {
   bool request_hand_over();
   // Called after velmo is continued from a stop, to take the terminal back.
   void when_continued(std::function<void()> take_terminal) { take_terminal_ = std::move(take_terminal); }
+  // Before run(): what velmo wrote to the terminal before COMMAND's output.
+  void remember_printed(std::string_view text) { relay_.screen().remember_preamble(text); }
 
   // Kernel
   void save_interrupted() override;
@@ -75,6 +77,7 @@ class ResidentHost final : public Kernel, private EventPump {
   int end_signal_ = 0;
   bool wait_failed_ = false;  // the wait itself cannot go on: velmo ends rather than spin
   std::function<void()> take_terminal_;
+  bool terminal_settled_ = false;
   std::string terminal_modes_off_;  // what velmo set on the terminal for itself, undone at the end
 
   TerminalInput input_;

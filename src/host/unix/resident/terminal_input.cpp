@@ -36,6 +36,7 @@ bool TerminalInput::read(int fd) {
 }
 
 void TerminalInput::await_terminal_report(int timeout_ms) {
+  report_reader_ = TerminalReportReader{};
   awaiting_report_ = true;
   report_deadline_ = Clock::now() + std::chrono::milliseconds(timeout_ms);
 }
