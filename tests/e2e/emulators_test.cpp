@@ -165,14 +165,16 @@ class EmulatorWindow {
 struct Emulator {
   const char* name;
   std::vector<std::string> argv;
-  bool tells_ctrl_enter;  // Ctrl-Enter arrives as other than Enter
+  // The key that adds a task: Ctrl-Enter where the terminal tells it from
+  // Enter, else Ctrl-J, the LF that Ctrl-Enter stands for.
+  const char* add_task_key;
 };
 
 const Emulator EMULATORS[] = {
-    {"xterm with its default resources", {"xterm", "+sb", "-geometry", "80x25+0+0"}, true},
+    {"xterm with its default resources", {"xterm", "+sb", "-geometry", "80x25+0+0"}, "ctrl+Return"},
     {"xterm with the alternate screen turned off",
-     {"xterm", "+sb", "-geometry", "80x25+0+0", "-xrm", "XTerm*titeInhibit: true"}, true},
-    {"st", {"st", "-g", "80x25+0+0"}, false},
+     {"xterm", "+sb", "-geometry", "80x25+0+0", "-xrm", "XTerm*titeInhibit: true"}, "ctrl+Return"},
+    {"st", {"st", "-g", "80x25+0+0"}, "ctrl+j"},
 };
 
 std::size_t file_size_of(const std::string& path) { return read_file_bytes(path).size(); }
@@ -221,11 +223,13 @@ TEST(Emulators, TheListOpensTakesKeysAndTheScreenComesBackPixelForPixel) {
     window.key("F1");  // the help, and any key back
     window.key("space");
     window.key("Down Up");
-    if (emulator.tells_ctrl_enter) window.key("ctrl+Return");
+    // st sends Delete as ESC [ P (F1 elsewhere) unless keypad transmit is on.
+    window.key("Delete");
+    window.key(emulator.add_task_key);
     window.type("Buy milk");
     window.key("shift+F10");
     const std::string saved = session.dir() / "THINGS.2DO";
-    const std::size_t tasks = emulator.tells_ctrl_enter ? 2 : 1;
+    const std::size_t tasks = 2;
     const auto deadline = Clock::now() + DEFAULT_TIMEOUT;
     while (file_size_of(saved) != 73 * tasks && Clock::now() < deadline)
       std::this_thread::sleep_for(50ms);
