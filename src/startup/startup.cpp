@@ -1,11 +1,11 @@
 #include "startup/startup.h"
 
-#include "startup/command_line.h"
+#include "startup/switches.h"
 
 namespace velmo {
 
-StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v, HostWords host_words) {
-  CommandLineWords words = split_command_line(argc, argv, host_words);
+StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v, HostWords host_words) {
+  ArgumentWords words = split_arguments(argc, argv, host_words);
   StartupPlan plan;
   plan.action = words.action;
   plan.command = std::move(words.command);

@@ -39,7 +39,7 @@ enum class HostWords { Terminal, None };
 // switches (--help, --version and --list are not counted and are taken wherever
 // they stand before "--"); further words are ignored. An argument "--add" ends
 // the switches too: every argument after it is the task's text.
-StartupPlan read_command_line(int argc, const char* const* argv, VelmoState& v,
+StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v,
                               HostWords host_words = HostWords::Terminal);
 
 inline constexpr int MAX_SWITCHES = 31;

@@ -137,7 +137,7 @@ extern "C" void dos_main() {
   read_command_tail(tail, sizeof tail);
   const char* argv[] = {"VELMO", tail};
   // DOS takes the switches alone: --help and the like are the terminal's.
-  const StartupPlan plan = read_command_line(2, argv, state, HostWords::None);
+  const StartupPlan plan = read_arguments(2, argv, state, HostWords::None);
   print_text(plan.messages);
   print_text(banner_head());
   const std::uint8_t hotkey = state.settings.hotkey_scan_code;

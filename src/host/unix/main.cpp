@@ -21,7 +21,7 @@
 int main(int argc, char** argv) {
   using namespace velmo;
   auto state = std::make_unique<VelmoState>();
-  StartupPlan plan = read_command_line(argc, argv, *state);
+  StartupPlan plan = read_arguments(argc, argv, *state);
   if (plan.action == StartupPlan::Action::ShowHelp) {
     std::fputs(usage_text().c_str(), stdout);
     return 0;

@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[1];
   auto state = std::make_unique<VelmoState>();
-  const char* command_line[] = {"VELMO", argc > 4 ? argv[4] : ""};
-  read_command_line(2, command_line, *state);
+  const char* arguments[] = {"VELMO", argc > 4 ? argv[4] : ""};
+  read_arguments(2, arguments, *state);
 
   Screen screen;
   ScriptKeys keys(read_words(argv[2]), screen);

@@ -17,7 +17,7 @@ struct StartupRun {
   explicit StartupRun(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"velmo"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
-    plan = read_command_line(static_cast<int>(argv.size()), argv.data(), *v);
+    plan = read_arguments(static_cast<int>(argv.size()), argv.data(), *v);
   }
 };
 
@@ -52,7 +52,7 @@ struct Case {
   std::string messages = "";
 };
 
-TEST(ReadCommandLine, SwitchesReadIntoTheSettings) {
+TEST(ReadArguments, SwitchesReadIntoTheSettings) {
   const Case cases[] = {
       {.name = "no switches", .args = {}},
       {.name = "empty argument", .args = {""}},
@@ -207,7 +207,7 @@ struct ActionCase {
   std::vector<std::string> command;
 };
 
-TEST(ReadCommandLine, HelpVersionAndTheCommandToWrap) {
+TEST(ReadArguments, HelpVersionAndTheCommandToWrap) {
   using A = StartupPlan::Action;
   const ActionCase cases[] = {
       {"--help", {"--help"}, A::ShowHelp, {}},
@@ -240,10 +240,10 @@ TEST(ReadCommandLine, HelpVersionAndTheCommandToWrap) {
 
 // DOS knows only the switches: the terminal's words are invalid switches
 // there, and the program goes on to install.
-TEST(ReadCommandLine, WithoutHostWordsEveryWordIsASwitch) {
+TEST(ReadArguments, WithoutHostWordsEveryWordIsASwitch) {
   VelmoState v;
   const char* argv[] = {"VELMO", " /? --help T=t --version --list -- --add C=23 ", "I=59"};
-  const StartupPlan plan = read_command_line(3, argv, v, HostWords::None);
+  const StartupPlan plan = read_arguments(3, argv, v, HostWords::None);
   EXPECT_EQ(plan.action, StartupPlan::Action::Install);
   EXPECT_TRUE(plan.command.empty());
   EXPECT_EQ(plan.messages,
@@ -254,7 +254,7 @@ TEST(ReadCommandLine, WithoutHostWordsEveryWordIsASwitch) {
   EXPECT_EQ(v.settings.hotkey_scan_code, 59);
 }
 
-TEST(ReadCommandLine, DoubleDashInsideAWordIsNoCommand) {
+TEST(ReadArguments, DoubleDashInsideAWordIsNoCommand) {
   StartupRun run({"T=t -- ls"});
   EXPECT_TRUE(run.plan.command.empty());
   EXPECT_EQ(run.plan.messages, "Invalid switch: --\nInvalid switch: ls\n");
@@ -271,7 +271,7 @@ void expect_recoloured(const WindowImage<H, W>& image, const WindowImage<H, W>& 
     }
 }
 
-TEST(ReadCommandLine, ColourRewritesEveryAttributeOfBothImages) {
+TEST(ReadArguments, ColourRewritesEveryAttributeOfBothImages) {
   const struct {
     const char* arg;
     std::uint8_t attribute;
@@ -285,12 +285,12 @@ TEST(ReadCommandLine, ColourRewritesEveryAttributeOfBothImages) {
   }
 }
 
-TEST(ReadCommandLine, StoresTheHelpArrowAndResetsTheBaseName) {
+TEST(ReadArguments, StoresTheHelpArrowAndResetsTheBaseName) {
   VelmoState v;
   v.settings.base_name_offset = 3;
   const HelpImage stored = make_help_image(0x07);
   const char* argv[] = {"velmo"};
-  read_command_line(1, argv, v);
+  read_arguments(1, argv, v);
 
   EXPECT_EQ(v.settings.base_name_offset, 0);
   int changed = 0;
@@ -305,7 +305,7 @@ TEST(ReadCommandLine, StoresTheHelpArrowAndResetsTheBaseName) {
 }
 
 // The task's text is the shell's arguments as they came, never split into switches.
-TEST(ReadCommandLine, AddTakesTheRestAsTheTaskText) {
+TEST(ReadArguments, AddTakesTheRestAsTheTaskText) {
   const struct {
     std::vector<std::string> args;
     std::string text;

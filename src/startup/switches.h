@@ -1,4 +1,5 @@
-// Inside the start-up: splitting the words and reading one switch.
+// Inside the start-up: splitting the program's arguments into words and
+// reading one switch.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +11,14 @@
 
 namespace velmo {
 
-struct CommandLineWords {
+struct ArgumentWords {
   StartupPlan::Action action = StartupPlan::Action::Install;
   std::vector<std::string> switches;  // the words to read as switches, in order
   std::vector<std::string> command;   // everything after the word "--"
   std::string task_text;              // --add's arguments, joined by blanks
 };
 
-CommandLineWords split_command_line(int argc, const char* const* argv,
+ArgumentWords split_arguments(int argc, const char* const* argv,
                                     HostWords host_words = HostWords::Terminal);
 
 // Reads one switch word into v; answers the message line it gives ("\n"-ended),

@@ -1,4 +1,4 @@
-#include "startup/command_line.h"
+#include "startup/switches.h"
 
 #include <algorithm>
 #include <array>
@@ -114,7 +114,7 @@ bool is_control(char32_t code_point) {
 }
 
 // --help, --version and --list, wherever they stand: the first one decides.
-bool action_word(std::string_view word, CommandLineWords& words) {
+bool action_word(std::string_view word, ArgumentWords& words) {
   StartupPlan::Action action;
   if (word == "--help") action = StartupPlan::Action::ShowHelp;
   else if (word == "--version") action = StartupPlan::Action::ShowVersion;
@@ -124,7 +124,7 @@ bool action_word(std::string_view word, CommandLineWords& words) {
   return true;
 }
 
-void append_split(std::string_view argument, CommandLineWords& words, std::size_t& switches_seen,
+void append_split(std::string_view argument, ArgumentWords& words, std::size_t& switches_seen,
                   HostWords host_words) {
   std::size_t start = argument.find_first_not_of(SEPARATORS);
   while (start != std::string_view::npos) {
@@ -138,8 +138,8 @@ void append_split(std::string_view argument, CommandLineWords& words, std::size_
 
 }  // namespace
 
-CommandLineWords split_command_line(int argc, const char* const* argv, HostWords host_words) {
-  CommandLineWords words;
+ArgumentWords split_arguments(int argc, const char* const* argv, HostWords host_words) {
+  ArgumentWords words;
   std::size_t switches_seen = 0;
   for (int k = 1; k < argc; ++k) {
     if (host_words == HostWords::None) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/utf8.h"
-#include "startup/command_line.h"
+#include "startup/switches.h"
 #include "startup/startup.h"
 
 namespace {
@@ -38,7 +38,7 @@ Reading read(const std::vector<std::string>& words) {
   std::vector<const char*> argv{"velmo"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   Reading reading;
-  reading.plan = read_command_line(static_cast<int>(argv.size()), argv.data(), *reading.state);
+  reading.plan = read_arguments(static_cast<int>(argv.size()), argv.data(), *reading.state);
   return reading;
 }
 
