@@ -33,28 +33,28 @@ constexpr int FIELD_END = MESSAGE_LAST_COLUMN + 1;
 
 int cells_from(const Entry& en, int position) { return std::max(FIELD_END - (en.column + position), 0); }
 
-void draw_text(Popup& p, const Entry& en, int position) {
+void draw_text(Screen& screen, const Entry& en, int position) {
   const int room = cells_from(en, position);
   const int length = static_cast<int>(std::strlen(en.text + position));
   for (int i = 0; i < std::min(room, length); ++i)
-    fill_cells(p.screen, static_cast<std::uint8_t>(en.text[position + i]), MESSAGE_ROW, en.column + position + i, 1,
+    fill_cells(screen, static_cast<std::uint8_t>(en.text[position + i]), MESSAGE_ROW, en.column + position + i, 1,
                en.attribute);
 }
 
-void draw_blanks(Popup& p, const Entry& en, int position, int count) {
+void draw_blanks(Screen& screen, const Entry& en, int position, int count) {
   const int shown = std::min(count, cells_from(en, position));
-  if (shown > 0) fill_cells(p.screen, ' ', MESSAGE_ROW, en.column + position, shown, en.attribute);
+  if (shown > 0) fill_cells(screen, ' ', MESSAGE_ROW, en.column + position, shown, en.attribute);
 }
 
-void refresh_entry(Popup& p, const Entry& en) {
-  draw_text(p, en, en.cursor);
-  draw_blanks(p, en, en.length, 1);
-  move_cursor(p.screen, MESSAGE_ROW, std::min(en.column + en.cursor, MESSAGE_LAST_COLUMN));
+void refresh_entry(Screen& screen, const Entry& en) {
+  draw_text(screen, en, en.cursor);
+  draw_blanks(screen, en, en.length, 1);
+  move_cursor(screen, MESSAGE_ROW, std::min(en.column + en.cursor, MESSAGE_LAST_COLUMN));
 }
 
-void type_character(Popup& p, Entry& en, char c) {
+void type_character(Screen& screen, Entry& en, char c) {
   if (en.cursor >= en.capacity || cells_from(en, en.cursor) == 0) {
-    beep(p.screen);
+    beep(screen);
     return;
   }
   const bool at_end = en.cursor == en.length;
@@ -63,7 +63,7 @@ void type_character(Popup& p, Entry& en, char c) {
   if (en.insert != 0) std::memmove(en.text + en.cursor + 1, en.text + en.cursor, en.length - en.cursor);
   en.text[en.cursor] = c;
   if (cells_from(en, en.cursor) > 0)
-    fill_cells(p.screen, static_cast<std::uint8_t>(c), MESSAGE_ROW, en.column + en.cursor, 1, en.attribute);
+    fill_cells(screen, static_cast<std::uint8_t>(c), MESSAGE_ROW, en.column + en.cursor, 1, en.attribute);
   if (at_end || en.insert != 0) {
     en.length = std::min(en.length + 1, en.capacity);
     en.text[en.length] = '\0';
@@ -71,34 +71,34 @@ void type_character(Popup& p, Entry& en, char c) {
   ++en.cursor;
 }
 
-void delete_under_cursor(Popup&, Entry& en) {
+void delete_under_cursor(Screen&, Entry& en) {
   if (en.cursor >= en.length) return;
   std::memmove(en.text + en.cursor, en.text + en.cursor + 1, en.length - en.cursor);
   --en.length;
 }
 
-void backspace(Popup& p, Entry& en) {
+void backspace(Screen& screen, Entry& en) {
   en.cursor = std::max(en.cursor - 1, 0);
-  delete_under_cursor(p, en);
+  delete_under_cursor(screen, en);
 }
 
-void clear_entry(Popup& p, Entry& en) {
+void clear_entry(Screen& screen, Entry& en) {
   en.text[0] = '\0';
-  draw_blanks(p, en, 0, en.capacity);
+  draw_blanks(screen, en, 0, en.capacity);
   en.length = en.cursor = 0;
 }
 
-void cursor_left(Popup&, Entry& en) { en.cursor = std::max(en.cursor - 1, 0); }
-void cursor_right(Popup&, Entry& en) { en.cursor = std::min(en.cursor + 1, en.length); }
-void cursor_home(Popup&, Entry& en) { en.cursor = 0; }
-void cursor_end(Popup&, Entry& en) { en.cursor = en.length; }
+void cursor_left(Screen&, Entry& en) { en.cursor = std::max(en.cursor - 1, 0); }
+void cursor_right(Screen&, Entry& en) { en.cursor = std::min(en.cursor + 1, en.length); }
+void cursor_home(Screen&, Entry& en) { en.cursor = 0; }
+void cursor_end(Screen&, Entry& en) { en.cursor = en.length; }
 
-void switch_insert(Popup& p, Entry& en) {
+void switch_insert(Screen& screen, Entry& en) {
   en.insert = en.insert != 0 ? 0 : 1;
-  set_cursor_shape(p.screen, en.insert);
+  set_cursor_shape(screen, en.insert);
 }
 
-using EntryKey = void (*)(Popup&, Entry&);
+using EntryKey = void (*)(Screen&, Entry&);
 
 struct EntryBinding {
   std::uint8_t code;
@@ -141,31 +141,32 @@ int capacity_for(int default_length, int column) {
 
 int read_prompt_entry(Popup& p, const char* prompt, char* entry, int entry_column) {
   EditorState& e = p.v.editor;
+  Screen& screen = p.screen;
   e.redraw_flags |= redraw_status;
   const int length = static_cast<int>(std::strlen(entry));
   const int column = PROMPT_COLUMN + entry_column;
   Entry en{entry, length, length, 0, capacity_for(length, column), column,
            p.v.settings.highlight_attribute};
-  set_cursor_shape(p.screen, 0);
+  set_cursor_shape(screen, 0);
   show_message(p, prompt);
-  draw_text(p, en, 0);
+  draw_text(screen, en, 0);
   for (;;) {
-    refresh_entry(p, en);
+    refresh_entry(screen, en);
     std::uint8_t code = 0;
     const bool has_ascii = read_key(p.keys, code) != 0;
     if (has_ascii && (code == ENTER_CODE || code == ESC_CODE)) {
-      set_cursor_shape(p.screen, e.insert_mode);
+      set_cursor_shape(screen, e.insert_mode);
       return code;
     }
     if (has_ascii && printable(code)) {
-      type_character(p, en, static_cast<char>(code));
+      type_character(screen, en, static_cast<char>(code));
       continue;
     }
     const EntryKey action = has_ascii ? find_action(ascii_keys, code) : find_action(extended_keys, code);
     if (action != nullptr)
-      action(p, en);
+      action(screen, en);
     else
-      beep(p.screen);
+      beep(screen);
   }
 }
 

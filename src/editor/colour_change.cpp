@@ -45,18 +45,14 @@ void show_colour_line(Popup& p) {
 
 // Everything on screen in the old normal colour takes the new one; everything
 // else (the message line, a marked task) takes its inverse.
-void apply_colour(Popup& p, std::uint8_t attribute) {
-  Settings& settings = p.v.settings;
+void apply_colour(Screen& screen, VelmoState& v, std::uint8_t attribute) {
+  Settings& settings = v.settings;
   const std::uint8_t old = settings.normal_attribute;
   settings.highlight_attribute = highlight_for(attribute);
   for (int row = 0; row < SCREEN_ROWS; ++row)
-    recolour_cells(p.screen, row, 0, SCREEN_COLUMNS, attribute, old);
+    recolour_cells(screen, row, 0, SCREEN_COLUMNS, attribute, old);
   settings.normal_attribute = attribute;
-  p.v.help_image.set_all_attributes(attribute);
-}
-
-void swap_message_line(Popup& p) {
-  swap_window(p.screen, p.v.message_save_area, MESSAGE_ROW, MESSAGE_FIRST_COLUMN);
+  v.help_image.set_all_attributes(attribute);
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ std::uint8_t background_step(std::uint8_t normal_attribute) {
 }
 
 void colour_change(Popup& p) {
-  swap_message_line(p);
+  exchange_message_line(p.screen, p.v.message_save_area);
   p.v.editor.redraw_flags |= redraw_status;
   for (;;) {
     show_colour_line(p);
@@ -91,13 +87,13 @@ void colour_change(Popup& p) {
     std::uint8_t code = 0;
     read_key(p.keys, code);
     if (code == ESC) {
-      swap_message_line(p);
+      exchange_message_line(p.screen, p.v.message_save_area);
       return;
     }
     bool known = false;
     for (const ColourKey& key : colour_keys) {
       if (key.code != code) continue;
-      apply_colour(p, key.step(p.v.settings.normal_attribute));
+      apply_colour(p.screen, p.v, key.step(p.v.settings.normal_attribute));
       known = true;
     }
     if (!known) beep(p.screen);

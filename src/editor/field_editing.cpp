@@ -25,9 +25,9 @@ bool editing(const EditorState& e) { return e.editor_mode == EDITING; }
 
 char* description(EditorState& e) { return e.current_record().text(DESCRIPTION_OFFSET); }
 
-void write_at_cursor(Popup& p, std::uint8_t character) {
-  move_cursor(p.screen, p.v.editor.cursor_row, p.v.editor.cursor_column);
-  put_char(p.screen, character);
+void write_at_cursor(Screen& screen, const EditorState& e, std::uint8_t character) {
+  move_cursor(screen, e.cursor_row, e.cursor_column);
+  put_char(screen, character);
 }
 
 void step_right(EditorState& e) {
@@ -37,13 +37,13 @@ void step_right(EditorState& e) {
 
 // Only what follows a changed character moves on screen: the rest of the
 // description, drawn under an underline cursor so that it does not flicker tall.
-void redraw_description_from(Popup& p, int index) {
-  EditorState& e = p.v.editor;
-  set_cursor_shape(p.screen, 0);
-  put_record_text(p, e.current_record(), DESCRIPTION_OFFSET + index, e.cursor_row,
-                  DESCRIPTION_COLUMN + index, p.v.settings.normal_attribute);
-  move_cursor(p.screen, e.cursor_row, e.cursor_column);
-  set_cursor_shape(p.screen, e.insert_mode);
+void redraw_description_from(Screen& screen, const VelmoState& v, int index) {
+  const EditorState& e = v.editor;
+  set_cursor_shape(screen, 0);
+  put_record_text(screen, e.current_record(), DESCRIPTION_OFFSET + index, e.cursor_row,
+                  DESCRIPTION_COLUMN + index, v.settings.normal_attribute);
+  move_cursor(screen, e.cursor_row, e.cursor_column);
+  set_cursor_shape(screen, e.insert_mode);
 }
 
 void type_into_description(Popup& p, std::uint8_t character) {
@@ -52,10 +52,10 @@ void type_into_description(Popup& p, std::uint8_t character) {
   const int index = e.cursor_column - DESCRIPTION_COLUMN;
   if (e.insert_mode == INSERTING) {
     std::memmove(text + index + 1, text + index, LAST_DESCRIPTION_INDEX - index);
-    redraw_description_from(p, index);
+    redraw_description_from(p.screen, p.v, index);
   }
   text[index] = static_cast<char>(character);
-  write_at_cursor(p, character);
+  write_at_cursor(p.screen, e, character);
   step_right(e);
 }
 
@@ -70,7 +70,7 @@ void type_into_digits(Popup& p, std::uint8_t character) {
     return;
   }
   *at = static_cast<char>(character);
-  write_at_cursor(p, character);
+  write_at_cursor(p.screen, e, character);
   step_right(e);
 }
 
@@ -174,7 +174,7 @@ void delete_character(Popup& p) {
   char* text = description(e);
   std::memmove(text + index, text + index + 1, LAST_DESCRIPTION_INDEX - index);
   text[LAST_DESCRIPTION_INDEX] = ' ';
-  redraw_description_from(p, index);
+  redraw_description_from(p.screen, p.v, index);
 }
 
 void switch_insert_mode(Popup& p) {

@@ -13,10 +13,9 @@ namespace {
 constexpr int WEEKDAY_CENTRE_COLUMN = 40;
 constexpr int DATE_LINE_END_COLUMN = 78;  // the long date ends just before it
 
-void draw_rules(Popup& p, int row) {
-  const std::uint8_t normal = p.v.settings.normal_attribute;
-  fill_cells(p.screen, glyph::SINGLE_VERTICAL, row, LIST_RULE_COLUMN_LEFT, 1, normal);
-  fill_cells(p.screen, glyph::SINGLE_VERTICAL, row, LIST_RULE_COLUMN_RIGHT, 1, normal);
+void draw_rules(Screen& screen, std::uint8_t normal, int row) {
+  fill_cells(screen, glyph::SINGLE_VERTICAL, row, LIST_RULE_COLUMN_LEFT, 1, normal);
+  fill_cells(screen, glyph::SINGLE_VERTICAL, row, LIST_RULE_COLUMN_RIGHT, 1, normal);
 }
 
 std::uint8_t upper_case(char letter) {
@@ -41,7 +40,7 @@ void draw_date_line(Popup& p) {
   put_text(p.screen, text, DATE_ROW, DATE_LINE_END_COLUMN - date_length, normal);
 }
 
-void put_record_text(Popup& p, const TaskRecord& record, int offset, int row, int column,
+void put_record_text(Screen& screen, const TaskRecord& record, int offset, int row, int column,
                      std::uint8_t attribute) {
   char text[RECORD_SIZE + 1];
   int length = 0;
@@ -50,29 +49,33 @@ void put_record_text(Popup& p, const TaskRecord& record, int offset, int row, in
     ++length;
   }
   text[length] = '\0';
-  put_text(p.screen, text, row, column, attribute);
+  put_text(screen, text, row, column, attribute);
 }
 
 void draw_task_row(Popup& p, const TaskRecord& record, int row) {
   static constexpr int starts_of_texts[] = {0, 2, 3, 4, 6};  // the fields that begin a text
   const std::uint8_t normal = p.v.settings.normal_attribute;
   for (int field : starts_of_texts)
-    put_record_text(p, record, field_offset[field], row, field_first_column[field], normal);
-  draw_rules(p, row);
+    put_record_text(p.screen, record, field_offset[field], row, field_first_column[field], normal);
+  draw_rules(p.screen, normal, row);
 }
 
 void draw_list_row(Popup& p, int row, int position) {
   if (position >= 0 && position < p.v.editor.task_count)
     draw_task_row(p, p.v.editor.task_at(position), row);
   else
-    draw_rules(p, row);
+    draw_rules(p.screen, p.v.settings.normal_attribute, row);
 }
 
 void unmark_description(Popup& p) {
   const EditorState& e = p.v.editor;
   if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
-  put_record_text(p, e.task_at(e.marked_task), DESCRIPTION_OFFSET, e.marked_screen_row,
+  put_record_text(p.screen, e.task_at(e.marked_task), DESCRIPTION_OFFSET, e.marked_screen_row,
                   field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
+}
+
+void exchange_message_line(Screen& screen, WindowImage<1, MESSAGE_WIDTH>& saved) {
+  swap_window(screen, saved, MESSAGE_ROW, MESSAGE_FIRST_COLUMN);
 }
 
 int show_message(Popup& p, const char* text) {

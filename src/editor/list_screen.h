@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/drawing.h"
+#include "console/window.h"
 #include "editor/screen_form.h"
 #include "editor/task_table.h"
 
@@ -28,7 +29,7 @@ void draw_date_line(Popup& p);
 // A record's text from a byte offset to its terminating zero. A record loaded
 // from a file keeps its bytes as they were, so a text without its zero runs on
 // into the next field, but never past the record's end.
-void put_record_text(Popup& p, const TaskRecord& record, int offset, int row, int column,
+void put_record_text(Screen& screen, const TaskRecord& record, int offset, int row, int column,
                      std::uint8_t attribute);
 // One task's five texts at their columns and the row's two rules; the cells in
 // between are left as they are.
@@ -41,6 +42,9 @@ void draw_list_row(Popup& p, int row, int position);
 void unmark_description(Popup& p);
 // The message line blanked in the highlight colour, then the text from column 14.
 int show_message(Popup& p, const char* text);
+// The message line exchanged with an image of it: the first exchange keeps
+// what it covered, the second puts it back.
+void exchange_message_line(Screen& screen, WindowImage<1, MESSAGE_WIDTH>& saved);
 void show_status_text(Popup& p);
 // Clears the list window and draws the 15 rows from first_visible_task on.
 void redraw_list_window(Popup& p);

@@ -50,7 +50,7 @@ void move_marking_highlight(Popup& p, bool list_redrawn) {
   EditorState& e = p.v.editor;
   const int description_column = field_first_column[DESCRIPTION_FIELD];
   if (!list_redrawn && e.marked_screen_row != e.cursor_row) unmark_description(p);
-  put_record_text(p, e.current_record(), DESCRIPTION_OFFSET, e.cursor_row, description_column,
+  put_record_text(p.screen, e.current_record(), DESCRIPTION_OFFSET, e.cursor_row, description_column,
                   p.v.settings.highlight_attribute);
   e.marked_screen_row = e.cursor_row;
   e.marked_task = e.current_task;

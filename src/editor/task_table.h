@@ -73,6 +73,7 @@ struct EditorState {
   TaskRecord& task_at(int position) { return task_table[task_order[position]]; }
   const TaskRecord& task_at(int position) const { return task_table[task_order[position]]; }
   TaskRecord& current_record() { return task_at(current_task); }
+  const TaskRecord& current_record() const { return task_at(current_task); }
   int first_visible_task() const { return current_task - (cursor_row - LIST_TOP_ROW); }
 };
 
