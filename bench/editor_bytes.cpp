@@ -56,7 +56,7 @@ struct Bench {
   QueuedKeys keys;
   testing::DayClock clock;
   testing::IdleKernel kernel;
-  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
+  Popup popup{*v, screen, keys, clock, kernel, editor_hooks()};
   Renderer renderer{false};
   std::string out;
 

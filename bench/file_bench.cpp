@@ -73,7 +73,7 @@ struct Bench {
   NoKeys keys;
   testing::DayClock clock;
   testing::IdleKernel kernel;
-  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
+  Popup popup{*v, screen, keys, clock, kernel, editor_hooks()};
   HostFileStore store;
 
   Bench(const std::string& directory, int tasks) : store([directory] { return directory; }) {

@@ -82,7 +82,7 @@ void try_file(std::span<const char> file) {
   ScriptKeys keys;
   velmo::testing::DayClock clock;
   velmo::testing::IdleKernel kernel;
-  Popup popup{*state, screen, keys, clock, kernel, command_hooks()};
+  Popup popup{*state, screen, keys, clock, kernel, editor_hooks()};
   start_popup(popup);
   for (int key = 0; key < 16 && !popup.ended; ++key) handle_next_key(popup);
 }

@@ -57,7 +57,7 @@ struct Session {
   velmo::testing::DayClock clock;
   velmo::testing::IdleKernel kernel;
   velmo::testing::MemoryFileStore store;
-  Popup popup{*state, screen, keys, clock, kernel, command_hooks()};
+  Popup popup{*state, screen, keys, clock, kernel, editor_hooks()};
 
   Session() {
     popup.files = &store;

@@ -2,7 +2,7 @@
 // zero bytes, the program name first) read into a fresh state. Whatever the
 // words, the settings' names stay terminated within their buffers, every
 // message is one printable line of at most 79 characters, the words after a
-// whole "--" reach COMMAND untouched, and words split inside one argument read
+// whole "--" reach the program to wrap untouched, and words split inside one argument read
 // exactly as the same words given one argument each.
 #include <algorithm>
 #include <array>
@@ -83,7 +83,7 @@ void check_settings(const VelmoState& v) {
 bool same_reading(const Reading& a, const Reading& b) {
   const Settings &x = a.state->settings, &y = b.state->settings;
   return a.plan.action == b.plan.action && a.plan.messages == b.plan.messages &&
-         a.plan.command == b.plan.command && x.normal_attribute == y.normal_attribute &&
+         a.plan.program == b.plan.program && x.normal_attribute == y.normal_attribute &&
          x.highlight_attribute == y.highlight_attribute && x.hotkey_scan_code == y.hotkey_scan_code &&
          x.total_time_mode == y.total_time_mode && x.default_list_file == y.default_list_file &&
          x.list_directory == y.list_directory &&
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       after_dashes.assign(arguments.begin() + static_cast<std::ptrdiff_t>(k) + 1, arguments.end());
       break;
     }
-  require(reading.plan.command == after_dashes);
+  require(reading.plan.program == after_dashes);
 
   bool same_meaning = false;
   std::vector<std::string> apart = split_apart(arguments, same_meaning);

@@ -9,7 +9,7 @@
 
 namespace velmo {
 
-struct CommandHooks;
+struct EditorHooks;
 struct Popup;
 
 void help_command(Popup& p);        // F1
@@ -36,6 +36,6 @@ void sort_task_order(Popup& p, int field);
 KeyHandler key_handler(const Popup& p, bool has_ascii, std::uint8_t code);
 
 // The table the editor reaches the commands through; every Popup is handed it.
-const CommandHooks& command_hooks();
+const EditorHooks& editor_hooks();
 
 }  // namespace velmo

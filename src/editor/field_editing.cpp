@@ -117,7 +117,7 @@ void typed_character(Popup& p) {
     return;
   }
   if (e.editor_mode == MARKING) {
-    p.commands.marking_key(p);
+    p.hooks.marking_key(p);
     return;
   }
   field_typers[e.current_field](p, character);

@@ -16,7 +16,7 @@ void handle_next_key(Popup& p) {
   std::uint8_t code = 0;
   const bool has_ascii = read_key(p.keys, code) != 0;
   p.v.editor.last_key = code;
-  run_key_handler(p, p.commands.key_handler(p, has_ascii, code));
+  run_key_handler(p, p.hooks.key_handler(p, has_ascii, code));
 }
 
 // Handlers and commands leave the settling and drawing to this one place.

@@ -14,7 +14,7 @@ void leave_mode(Popup& p) {
   EditorState& e = p.v.editor;
   if (e.editor_mode == MARKING) {
     unmark_description(p);
-    p.commands.end_marking(p);
+    p.hooks.end_marking(p);
   }
   e.editor_mode = EDITING;
   e.current_field = DESCRIPTION_FIELD;
@@ -36,7 +36,7 @@ void leave_list(Popup& p) {
     if (ask_yes_no(p.screen, p.keys) == 1) {
       // last_key still tells SAVE whether Esc or the pop-up key got here; a
       // successful save ends the pop-up, anything else keeps it open.
-      p.commands.save_changes(p);
+      p.hooks.save_changes(p);
       return;
     }
     e.redraw_flags |= redraw_status;  // the next pop-up shows the status, not the question

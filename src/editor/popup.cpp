@@ -26,7 +26,7 @@ void start_popup(Popup& p) {
   install_error_handler(p);
   draw_date_line(p);
   if (e.list_file_state == LOAD_AT_FIRST_POPUP)
-    p.commands.load_list_file(p);  // once: the load leaves LIST_LOADED or LIST_NOT_FILED
+    p.hooks.load_list_file(p);  // once: the load leaves LIST_LOADED or LIST_NOT_FILED
   else
     refresh_step(p);
 }

@@ -4,7 +4,7 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "editor/command_hooks.h"
+#include "editor/editor_hooks.h"
 #include "editor/velmo_state.h"
 #include "io/list_file.h"
 #include "io/printer_channel.h"
@@ -18,15 +18,15 @@ class PrinterSink;
 
 struct Popup {
   Popup(VelmoState& state, Screen& screen, KeySource& keys, Clock& clock, Kernel& kernel,
-        const CommandHooks& commands)
-      : v(state), screen(screen), keys(keys), clock(clock), kernel(kernel), commands(commands) {}
+        const EditorHooks& hooks)
+      : v(state), screen(screen), keys(keys), clock(clock), kernel(kernel), hooks(hooks) {}
 
   VelmoState& v;
   Screen& screen;
   KeySource& keys;
   Clock& clock;
   Kernel& kernel;
-  const CommandHooks& commands;  // what the editor reaches the commands through
+  const EditorHooks& hooks;  // what the editor reaches the commands through
   FileStore* files = nullptr;      // list and done files (host files, or a test's own)
   PrinterSink* printer = nullptr;  // where printouts go
   ErrorState errors;               // the device-error box's state for this pop-up

@@ -60,7 +60,7 @@ void continue_passes(Popup& p) {
     ++e.cursor_column;
     e.priority_column = e.cursor_column;
   }
-  p.commands.sort_task_order(p, PRIORITY_FIELD);
+  p.hooks.sort_task_order(p, PRIORITY_FIELD);
 }
 
 // The message stays up until the user presses a key; the key itself is left

@@ -8,7 +8,7 @@ StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v, Hos
   ArgumentWords words = split_arguments(argc, argv, host_words);
   StartupPlan plan;
   plan.action = words.action;
-  plan.command = std::move(words.command);
+  plan.program = std::move(words.program);
   plan.task_text = std::move(words.task_text);
 
   store_help_arrow(v.help_image);

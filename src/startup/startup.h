@@ -18,8 +18,9 @@ struct StartupPlan {
   // AddTask / ListTasks: velmo --add TEXT / --list, which ask the resident copy
   // of this terminal (the one with the I= hotkey) and install nothing.
   enum class Action { Install, ShowHelp, ShowVersion, AddTask, ListTasks } action = Action::Install;
-  // The words after the word "--", unchanged: COMMAND and its arguments (empty: $SHELL).
-  std::vector<std::string> command;
+  // The words after the word "--", unchanged: the program to wrap (COMMAND in
+  // the usage) and its arguments (empty: $SHELL).
+  std::vector<std::string> program;
   // AddTask: the arguments after the argument "--add", joined by single blanks.
   std::string task_text;
   // One line per refused switch ("Invalid switch: ...", a value too long), UTF-8,

@@ -149,7 +149,7 @@ ArgumentWords split_arguments(int argc, const char* const* argv, HostWords host_
     // Only a whole argument "--" ends the switches: what follows must reach
     // COMMAND exactly as the shell split it.
     if (std::string_view(argv[k]) == "--") {
-      words.command.assign(argv + k + 1, argv + argc);
+      words.program.assign(argv + k + 1, argv + argc);
       break;
     }
     // The text is the shell's words as they came, blanks and all: a task is

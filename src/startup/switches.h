@@ -14,7 +14,7 @@ namespace velmo {
 struct ArgumentWords {
   StartupPlan::Action action = StartupPlan::Action::Install;
   std::vector<std::string> switches;  // the words to read as switches, in order
-  std::vector<std::string> command;   // everything after the word "--"
+  std::vector<std::string> program;   // everything after the word "--"
   std::string task_text;              // --add's arguments, joined by blanks
 };
 

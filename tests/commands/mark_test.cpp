@@ -368,7 +368,7 @@ TEST(MarkingMode, RandomKeysWithRealFiles) {
     MarkingKeys keys(seed);
     FixedClock clock;
     FakeKernel kernel;
-    Popup popup(*v, screen, keys, clock, kernel, command_hooks());
+    Popup popup(*v, screen, keys, clock, kernel, editor_hooks());
     popup.files = &store;
     start_popup(popup);
     for (int k = 0; k < 3000; ++k) {

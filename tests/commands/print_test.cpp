@@ -84,7 +84,7 @@ struct PrintRig {
   ArrivingKeys keys{screen, printer.bytes};
   FixedClock clock;  // Sunday, December 21, 1986
   FakeKernel kernel;
-  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
+  Popup popup{*v, screen, keys, clock, kernel, editor_hooks()};
 
   explicit PrintRig(int tasks = 1) {
     popup.printer = &printer;

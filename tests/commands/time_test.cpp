@@ -63,7 +63,7 @@ TEST(Time, ShowsTheClockUntilAKeyWaitsAndLeavesTheKey) {
     const Screen before = rig.screen;
     rig.clock.hour = c.hour, rig.clock.minute = c.minute;
     LateKey keys(rig.screen, ESC_KEY, 3);
-    Popup popup{*rig.v, rig.screen, keys, rig.clock, rig.kernel, command_hooks()};
+    Popup popup{*rig.v, rig.screen, keys, rig.clock, rig.kernel, editor_hooks()};
     run_key_handler(popup, time_command);
 
     ASSERT_EQ(keys.polled.size(), 4u);  // polled until the key came

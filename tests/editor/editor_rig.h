@@ -104,12 +104,12 @@ inline Screen redrawn_window(const VelmoState& v, const Screen& shown) {
   FixedClock clock;
   FakeKernel kernel;
   if (v.editor.editor_mode != MARKING) {  // drawing alone, without a copy of the state
-    Popup same(const_cast<VelmoState&>(v), screen, no_keys, clock, kernel, command_hooks());
+    Popup same(const_cast<VelmoState&>(v), screen, no_keys, clock, kernel, editor_hooks());
     redraw_list_window(same);
     return screen;
   }
   auto state = std::make_unique<VelmoState>(v);
-  Popup copy(*state, screen, no_keys, clock, kernel, command_hooks());
+  Popup copy(*state, screen, no_keys, clock, kernel, editor_hooks());
   state->editor.redraw_flags = redraw_list;
   refresh_step(copy);
   return screen;

@@ -19,7 +19,7 @@ struct PopupRig {
   PhotographingKeys keys{screen};
   FixedClock clock;
   FakeKernel kernel{&screen};
-  Popup popup{*v, screen, keys, clock, kernel, command_hooks()};
+  Popup popup{*v, screen, keys, clock, kernel, editor_hooks()};
 
   EditorState& editor() { return v->editor; }
 

@@ -112,7 +112,7 @@ void drive(unsigned seed, int key_count, Coverage& seen) {
   FakeKernel kernel;
   MemoryFileStore files;
   PaperPrinter printer;
-  Popup popup(*v, screen, keys, clock, kernel, command_hooks());
+  Popup popup(*v, screen, keys, clock, kernel, editor_hooks());
   popup.files = &files;
   popup.printer = &printer;
   start_popup(popup);

@@ -196,7 +196,7 @@ TEST(ReadArguments, SwitchesReadIntoTheSettings) {
     EXPECT_EQ(s.list_directory.back(), '\0');
     EXPECT_EQ(run.plan.messages, c.messages);
     EXPECT_EQ(run.plan.action, StartupPlan::Action::Install);
-    EXPECT_TRUE(run.plan.command.empty());
+    EXPECT_TRUE(run.plan.program.empty());
   }
 }
 
@@ -204,10 +204,10 @@ struct ActionCase {
   const char* name;
   std::vector<std::string> args;
   StartupPlan::Action action;
-  std::vector<std::string> command;
+  std::vector<std::string> program;
 };
 
-TEST(ReadArguments, HelpVersionAndTheCommandToWrap) {
+TEST(ReadArguments, HelpVersionAndTheProgramToWrap) {
   using A = StartupPlan::Action;
   const ActionCase cases[] = {
       {"--help", {"--help"}, A::ShowHelp, {}},
@@ -217,7 +217,7 @@ TEST(ReadArguments, HelpVersionAndTheCommandToWrap) {
       {"inside a split word", {"T=t --help"}, A::ShowHelp, {}},
       {"beyond the 31st switch", repeated(40, "T=off") + std::vector<std::string>{"--help"},
        A::ShowHelp, {}},
-      {"command after --",
+      {"the program after --",
        {"C=23", "--", "vi", "--help", "X=1", "a b", "--", ""},
        A::Install,
        {"vi", "--help", "X=1", "a b", "--", ""}},
@@ -233,7 +233,7 @@ TEST(ReadArguments, HelpVersionAndTheCommandToWrap) {
     SCOPED_TRACE(c.name);
     StartupRun run(c.args);
     EXPECT_EQ(run.plan.action, c.action);
-    EXPECT_EQ(run.plan.command, c.command);
+    EXPECT_EQ(run.plan.program, c.program);
     EXPECT_EQ(run.plan.messages, "");
   }
 }
@@ -245,7 +245,7 @@ TEST(ReadArguments, WithoutHostWordsEveryWordIsASwitch) {
   const char* argv[] = {"VELMO", " /? --help T=t --version --list -- --add C=23 ", "I=59"};
   const StartupPlan plan = read_arguments(3, argv, v, HostWords::None);
   EXPECT_EQ(plan.action, StartupPlan::Action::Install);
-  EXPECT_TRUE(plan.command.empty());
+  EXPECT_TRUE(plan.program.empty());
   EXPECT_EQ(plan.messages,
             "Invalid switch: /?\nInvalid switch: --help\nInvalid switch: --version\n"
             "Invalid switch: --list\nInvalid switch: --\nInvalid switch: --add\n");
@@ -254,9 +254,9 @@ TEST(ReadArguments, WithoutHostWordsEveryWordIsASwitch) {
   EXPECT_EQ(v.settings.hotkey_scan_code, 59);
 }
 
-TEST(ReadArguments, DoubleDashInsideAWordIsNoCommand) {
+TEST(ReadArguments, DoubleDashInsideAWordWrapsNoProgram) {
   StartupRun run({"T=t -- ls"});
-  EXPECT_TRUE(run.plan.command.empty());
+  EXPECT_TRUE(run.plan.program.empty());
   EXPECT_EQ(run.plan.messages, "Invalid switch: --\nInvalid switch: ls\n");
   EXPECT_EQ(run.v->settings.total_time_mode, 1);
 }

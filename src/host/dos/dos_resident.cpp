@@ -57,7 +57,7 @@ constexpr SignatureArea make_signature_area() {
 void DosResident::run() {
   save_interrupted_dos(dos_);
   DosClock clock;
-  Popup popup{state_, screen_, keys_, clock, *this, command_hooks()};
+  Popup popup{state_, screen_, keys_, clock, *this, editor_hooks()};
   popup.files = dos_.dos2_or_later ? static_cast<FileStore*>(&files_) : &records_;
   popup.printer = &printer_;
   const Vector old_break = exchange_vector(BREAK_VECTOR, own_vector(velmo_break_handler));

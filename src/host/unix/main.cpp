@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   printed += joined;
   try {
-    return install_resident(*state, shared, plan.command, directory.path, printed);
+    return install_resident(*state, shared, plan.program, directory.path, printed);
   } catch (const std::exception& failure) {
     // Memory or threads the machine would not give (a small ulimit -v): what
     // was set up has been put back on the way here.

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     const KeyStroke key = keys.next_key();
     if (key.ascii == CTRL_Z) break;
     if (key.ascii != 0 || key.scan != state->settings.hotkey_scan_code) continue;  // READ.COM's
-    Popup popup{*state, screen, keys, clock, kernel, command_hooks()};
+    Popup popup{*state, screen, keys, clock, kernel, editor_hooks()};
     popup.files = &files;
     popup.printer = &printer;
     kernel.popup = &popup;

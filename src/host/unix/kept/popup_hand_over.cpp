@@ -14,7 +14,7 @@ constexpr KeyStroke NO_KEY{'n', 0x31};
 
 }  // namespace
 
-HandOverKeys::HandOverKeys(KeySource& keys) : keys_(keys), hooks_(command_hooks()) {
+HandOverKeys::HandOverKeys(KeySource& keys) : keys_(keys), hooks_(editor_hooks()) {
   hooks_.key_handler = &HandOverKeys::watched_handler;
 }
 
@@ -51,7 +51,7 @@ void HandOverKeys::begin_hand_over(int list_modified) {
 KeyHandler HandOverKeys::watched_handler(const Popup& p, bool has_ascii, std::uint8_t code) {
   auto& self = static_cast<HandOverKeys&>(p.keys);
   self.command_code_ = code;
-  self.handler_ = command_hooks().key_handler(p, has_ascii, code);
+  self.handler_ = editor_hooks().key_handler(p, has_ascii, code);
   return &HandOverKeys::run_watched;
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
-#include "editor/command_hooks.h"
+#include "editor/editor_hooks.h"
 #include "editor/popup.h"
 
 namespace velmo {
@@ -29,7 +29,7 @@ class HandOverKeys final : public KeySource {
   explicit HandOverKeys(KeySource& keys);
 
   // The commands' hooks, their key handler watched; for a Popup whose keys are this.
-  const CommandHooks& hooks() const { return hooks_; }
+  const EditorHooks& hooks() const { return hooks_; }
   // The key loop is waiting for its next key.
   bool at_top() const { return at_top_; }
   // A key is being waited for (not looked for): a step-out key can answer it.
@@ -60,7 +60,7 @@ class HandOverKeys final : public KeySource {
   static void run_watched(Popup& p);
 
   KeySource& keys_;
-  CommandHooks hooks_;
+  EditorHooks hooks_;
   KeyHandler handler_ = nullptr;
   bool at_top_ = false;
   bool waiting_ = false;

@@ -1,5 +1,5 @@
 // What the editor asks of the commands above it. The commands fill the table in
-// (command_hooks() in commands/commands.h) and every Popup is handed it, so the
+// (editor_hooks() in commands/commands.h) and every Popup is handed it, so the
 // editor names no command and the commands stay free to name the editor.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace velmo {
 
-struct CommandHooks {
+struct EditorHooks {
   // The key bindings: the handler of a key, as key_handler in commands/commands.h.
   KeyHandler (*key_handler)(const Popup& p, bool has_ascii, std::uint8_t code);
   // The first pop-up's load of the F= file.

@@ -1,10 +1,10 @@
 #include "commands/commands.h"
-#include "editor/command_hooks.h"
+#include "editor/editor_hooks.h"
 
 namespace velmo {
 
-const CommandHooks& command_hooks() {
-  static constexpr CommandHooks hooks{
+const EditorHooks& editor_hooks() {
+  static constexpr EditorHooks hooks{
       .key_handler = key_handler,
       .load_list_file = load_list_file,
       .save_changes = save_command,
