@@ -19,23 +19,23 @@ constexpr int DIR_ENTRY_COLUMN = 4;
 constexpr int WINDOW_LEFT = 10, WINDOW_RIGHT = 69;
 constexpr std::array<int, 4> NAME_COLUMNS{10, 26, 42, 58};
 
-void clear_window(Popup& p) {
-  scroll_window(p.screen, SCROLL_UP, 0, LIST_TOP_ROW, WINDOW_LEFT, LIST_BOTTOM_ROW, WINDOW_RIGHT,
-                p.v.settings.highlight_attribute);
+void clear_window(Screen& screen, const Settings& settings) {
+  scroll_window(screen, SCROLL_UP, 0, LIST_TOP_ROW, WINDOW_LEFT, LIST_BOTTOM_ROW, WINDOW_RIGHT,
+                settings.highlight_attribute);
 }
 
-void write_name(Popup& p, int row, int column, const char* name) {
-  move_cursor(p.screen, row, column);
-  for (; *name != '\0'; ++name) put_char(p.screen, static_cast<std::uint8_t>(*name));
+void write_name(Screen& screen, int row, int column, const char* name) {
+  move_cursor(screen, row, column);
+  for (; *name != '\0'; ++name) put_char(screen, static_cast<std::uint8_t>(*name));
 }
 
 // One page of names from the one waiting in the find record; false once the
 // search has no more.
 bool show_page(Popup& p, const char* pattern, int& count) {
-  clear_window(p);
+  clear_window(p.screen, p.v.settings);
   for (int column : NAME_COLUMNS) {
     for (int row = LIST_TOP_ROW; row <= LIST_BOTTOM_ROW; ++row) {
-      write_name(p, row, column, p.v.find_record.name());
+      write_name(p.screen, row, column, p.v.find_record.name());
       ++count;
       if (find_file(p.files, p.error_prompt, 1, pattern, p.v.find_record, SearchScope::OrdinaryFiles) != 0)
         return false;
@@ -44,10 +44,10 @@ bool show_page(Popup& p, const char* pattern, int& count) {
   return true;
 }
 
-void wait_for_key(Popup& p) {
-  hide_cursor(p.screen);
+void wait_for_key(Screen& screen, KeySource& keys) {
+  hide_cursor(screen);
   std::uint8_t code = 0;
-  read_key(p.keys, code);
+  read_key(keys, code);
 }
 
 void show_count(Popup& p, int count) {
@@ -85,11 +85,11 @@ void dir_command(Popup& p) {
     copy_within(p.v.dir_pattern.data(), FILE_NAME_BUFFER, pattern);
     while (show_page(p, pattern, count)) {
       show_message(p, " Press any key for more...");
-      wait_for_key(p);
+      wait_for_key(p.screen, p.keys);
     }
   }
   show_count(p, count);
-  wait_for_key(p);
+  wait_for_key(p.screen, p.keys);
 }
 
 }  // namespace velmo

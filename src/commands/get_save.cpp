@@ -45,8 +45,7 @@ bool fits_list_file_name(const char* path) {
   return std::strlen(path) < static_cast<std::size_t>(FILE_NAME_BUFFER);
 }
 
-void take_list_file_name(Popup& p, const char* path) {
-  Settings& s = p.v.settings;
+void take_list_file_name(Settings& s, const char* path) {
   copy_within(s.default_list_file.data(), FILE_NAME_BUFFER, path);
   s.base_name_offset = base_name_offset(s.default_list_file.data());
 }
@@ -112,10 +111,10 @@ LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count, bool
 
 // What the file named in text_buffer is now; unknown where the host cannot
 // tell or there is no such file.
-FileIdentity identify_path(Popup& p) {
+FileIdentity identify_path(FileStore* files, const char* path) {
   FileIdentity identity;
   if constexpr (small_resident) return identity;  // DOS cannot tell
-  if (p.files == nullptr || !p.files->identify(text_buffer(p), identity).ok()) identity = FileIdentity{};
+  if (files == nullptr || !files->identify(path, identity).ok()) identity = FileIdentity{};
   return identity;
 }
 
@@ -123,7 +122,7 @@ FileIdentity identify_path(Popup& p) {
 // the default task: the editor always needs one.
 void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& records, int count) {
   EditorState& e = p.v.editor;
-  take_list_file_name(p, text_buffer(p));
+  take_list_file_name(p.v.settings, text_buffer(p));
   e.table_size = TABLE_ROWS;
   e.held_start = TABLE_ROWS;
   if (&records != &e.task_table) e.task_table = records;
@@ -173,7 +172,7 @@ LoadResult load_records(Popup& p, Scratch& scratch, bool& more) {
 // The file's identity is taken before it is read: should it change in
 // between, the next SAVE finds it changed and asks, which is the safe way.
 LoadResult load_path(Popup& p) {
-  const FileIdentity identity = identify_path(p);
+  const FileIdentity identity = identify_path(p.files, text_buffer(p));
   if (!open_path(p)) return LoadResult::CantOpen;
   bool more = false;
   const LoadResult result = load_records(p, p.v.scratch, more);
@@ -236,7 +235,7 @@ void build_replace_question(Popup& p, const char* question) {
 // them. True to go on.
 bool replace_wanted(Popup& p) {
   if constexpr (small_resident) return true;
-  const FileIdentity now = identify_path(p);
+  const FileIdentity now = identify_path(p.files, text_buffer(p));
   if (!now.known) return true;  // a new file, or a host that cannot tell
   const FileIdentity& seen = p.v.list_file_seen;
   // Another SAVE replaces a file by a new one, so the list's own file can
@@ -276,14 +275,14 @@ SaveResult write_list_file(Popup& p) {
   }
   if (file_close(p.file_channel()) != 0) return SaveResult::Failed;
   list_file_bytes(p.v.editor, p.v.list_on_file);
-  p.v.list_file_seen = identify_path(p);
+  p.v.list_file_seen = identify_path(p.files, text_buffer(p));
   p.v.list_file_partly_read = false;
   return SaveResult::Saved;
 }
 
-bool from_leaving(const Popup& p) {
-  const std::uint8_t key = p.v.editor.last_key;
-  return key == KEY_ESC || key == p.v.settings.hotkey_scan_code;
+bool from_leaving(const VelmoState& v) {
+  const std::uint8_t key = v.editor.last_key;
+  return key == KEY_ESC || key == v.settings.hotkey_scan_code;
 }
 
 }  // namespace
@@ -321,7 +320,7 @@ bool save_list(Popup& p) {
     if (result == SaveResult::Declined) return false;  // the file as it was, the list unsaved
     if (result == SaveResult::Saved) {
       e.list_modified = 0;
-      take_list_file_name(p, text_buffer(p));
+      take_list_file_name(p.v.settings, text_buffer(p));
       e.list_file_state = LIST_LOADED;
       return true;
     }
@@ -331,7 +330,7 @@ bool save_list(Popup& p) {
 }
 
 void save_command(Popup& p) {
-  if (save_list(p) && from_leaving(p)) leave_popup(p);
+  if (save_list(p) && from_leaving(p.v)) leave_popup(p);
 }
 
 void get_command(Popup& p) {

@@ -83,20 +83,20 @@ const KeyBinding* find_binding(const std::array<KeyBinding, N>& bindings, std::u
   return nullptr;
 }
 
-KeyHandler extended_handler(const Popup& p, std::uint8_t code) {
+KeyHandler extended_handler(const VelmoState& v, std::uint8_t code) {
   const KeyBinding* binding = find_binding(extended_bindings, code);
-  if (binding != nullptr && binding->modes == EDITING_ONLY && p.v.editor.editor_mode != EDITING)
+  if (binding != nullptr && binding->modes == EDITING_ONLY && v.editor.editor_mode != EDITING)
     return refuse_key;
   // The pop-up key closes the list even when the user chose a key that has a
   // binding of its own.
-  if (code == p.v.settings.hotkey_scan_code) return leave_list;
+  if (code == v.settings.hotkey_scan_code) return leave_list;
   return binding != nullptr ? binding->handler : refuse_key;
 }
 
 }  // namespace
 
 KeyHandler key_handler(const Popup& p, bool has_ascii, std::uint8_t code) {
-  if (!has_ascii) return extended_handler(p, code);
+  if (!has_ascii) return extended_handler(p.v, code);
   const KeyBinding* binding = find_binding(ascii_bindings, code);
   return binding != nullptr ? binding->handler : typed_character;
 }

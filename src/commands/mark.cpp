@@ -26,23 +26,23 @@ constexpr char DONE_EXTENSION[] = ".DUN";
 
 // The done file used before, else the list file's name up to its first full
 // stop with ".DUN".
-void build_done_default(Popup& p) {
-  const Settings& s = p.v.settings;
-  char* path = p.v.text_buffer;
-  if (p.v.done_file_path[0] != '\0') {
-    copy_within(path, sizeof p.v.text_buffer, p.v.done_file_path.data());
+void build_done_default(VelmoState& v) {
+  const Settings& s = v.settings;
+  char* path = v.text_buffer;
+  if (v.done_file_path[0] != '\0') {
+    copy_within(path, sizeof v.text_buffer, v.done_file_path.data());
     return;
   }
   path[0] = '\0';
   if (s.list_directory[0] != '\0' && s.default_list_file[0] == '\0')
-    copy_within(path, sizeof p.v.text_buffer, s.list_directory.data());
+    copy_within(path, sizeof v.text_buffer, s.list_directory.data());
   // Both texts hold at most 40 characters, so the name and ".DUN" always fit.
   const char* name = s.default_list_file.data();
   const std::size_t used = std::strlen(path);
   const std::size_t length = std::strcspn(name, ".");
   std::memcpy(path + used, name, length);
   path[used + length] = '\0';
-  if (name[0] != '\0') append_within(path, sizeof p.v.text_buffer, DONE_EXTENSION);
+  if (name[0] != '\0') append_within(path, sizeof v.text_buffer, DONE_EXTENSION);
 }
 
 // Opens the done file named in text_buffer at its end, or creates it. The
@@ -76,13 +76,13 @@ void enter_marking(Popup& p) {
 // The task as the done file keeps it: its status for the priority, the time
 // of marking (or its estimate while the total time is shown) and the date of
 // marking for the due date.
-TaskRecord done_record(Popup& p, const char* status) {
-  const EditorState& e = p.v.editor;
+TaskRecord done_record(const VelmoState& v, Clock& clock_source, const char* status) {
+  const EditorState& e = v.editor;
   TaskRecord done = e.task_at(e.current_task);
   std::memcpy(done.text(PRIORITY_OFFSET), status, 3);
-  if (p.v.settings.total_time_mode == 0) {
+  if (v.settings.total_time_mode == 0) {
     char clock[8];
-    format_clock_time(p.clock, clock);
+    format_clock_time(clock_source, clock);
     if (clock[0] == ' ') clock[0] = '0';
     std::memcpy(done.text(TIME_OFFSET), clock, 5);
   }
@@ -114,7 +114,7 @@ void marking_failed(Popup& p) {
 void mark_command(Popup& p) {
   EditorState& e = p.v.editor;
   e.redraw_flags |= redraw_status;
-  build_done_default(p);
+  build_done_default(p.v);
   for (;;) {
     if (e.last_key == KEY_F5 &&
         read_prompt_entry(p, "MARK TO>", p.v.text_buffer, MARK_ENTRY_COLUMN) == ESC_CODE)
@@ -136,7 +136,7 @@ void marking_key(Popup& p) {
     return;
   }
   std::array<char, LIST_RECORD_SIZE> record;
-  record_from_task(done_record(p, status), record);
+  record_from_task(done_record(p.v, p.clock, status), record);
   if (file_append(p.file_channel(), record.data(), LIST_RECORD_SIZE) != 0) {
     marking_failed(p);
     return;

@@ -126,11 +126,11 @@ void print_summary(Printout& out, const Popup& p) {
 
 // Esc is looked at once before each task line; any other waiting key is taken
 // and has no effect. True when Esc stopped the printout.
-bool esc_waiting(Popup& p) {
-  if (key_waiting(p.keys) == 0) return false;
+bool esc_waiting(KeySource& keys, EditorState& e) {
+  if (key_waiting(keys) == 0) return false;
   std::uint8_t code = 0;
-  read_key(p.keys, code);
-  p.v.editor.last_key = code;
+  read_key(keys, code);
+  e.last_key = code;
   return code == ESC;
 }
 
@@ -138,7 +138,7 @@ bool esc_waiting(Popup& p) {
 bool print_tasks(Printout& out, Popup& p) {
   const EditorState& e = p.v.editor;
   for (int position = 0; position < e.task_count && !out.aborted(); ++position) {
-    if (esc_waiting(p)) return true;
+    if (esc_waiting(p.keys, p.v.editor)) return true;
     print_task_line(out, e.task_at(position));
     if (position == FIRST_PAGE_TASKS - 1) out.text(FORM_FEED);
   }

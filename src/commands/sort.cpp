@@ -87,28 +87,27 @@ int previous_sort_field(int field) {
   return previous;
 }
 
-void draw_selection(Popup& p, int field, std::uint8_t attribute) {
-  const EditorState& e = p.v.editor;
+void draw_selection(Screen& screen, const EditorState& e, int field, std::uint8_t attribute) {
   KeyText text;
   copy_key_text(e.task_at(e.first_visible_task()), *sort_key_of(field), text);
-  put_text(p.screen, text.data(), SELECTION_ROW, field_first_column[field], attribute);
-  hide_cursor(p.screen);
+  put_text(screen, text.data(), SELECTION_ROW, field_first_column[field], attribute);
+  hide_cursor(screen);
 }
 
 void move_selection(Popup& p, int& field, int new_field) {
-  draw_selection(p, field, p.v.settings.normal_attribute);
-  draw_selection(p, new_field, p.v.settings.highlight_attribute);
+  draw_selection(p.screen, p.v.editor, field, p.v.settings.normal_attribute);
+  draw_selection(p.screen, p.v.editor, new_field, p.v.settings.highlight_attribute);
   field = new_field;
 }
 
 // The highlight goes and the status text is due back on the message line.
 void end_selection(Popup& p, int field) {
-  draw_selection(p, field, p.v.settings.normal_attribute);
+  draw_selection(p.screen, p.v.editor, field, p.v.settings.normal_attribute);
   p.v.editor.redraw_flags |= redraw_status;
 }
 
-bool is_popup_key(const Popup& p, bool has_ascii, std::uint8_t code) {
-  return !has_ascii && code == p.v.settings.hotkey_scan_code;
+bool is_popup_key(const Settings& settings, bool has_ascii, std::uint8_t code) {
+  return !has_ascii && code == settings.hotkey_scan_code;
 }
 
 // A selection key's work; false when the selection is over.
@@ -224,7 +223,7 @@ void sort_task_order(Popup& p, int field) {
 void sort_command(Popup& p) {
   show_message(p, "SORT: Tab to field, then press <ENTER> to sort");
   int field = PRIORITY_FIELD;
-  draw_selection(p, field, p.v.settings.highlight_attribute);
+  draw_selection(p.screen, p.v.editor, field, p.v.settings.highlight_attribute);
   for (;;) {
     std::uint8_t code = 0;
     const bool has_ascii = read_key(p.keys, code) != 0;
@@ -232,7 +231,7 @@ void sort_command(Popup& p) {
       if (handler(p, field)) continue;
       return;
     }
-    if (is_popup_key(p, has_ascii, code)) {
+    if (is_popup_key(p.v.settings, has_ascii, code)) {
       // Nothing of the selection may outlast the pop-up in the saved list screen.
       end_selection(p, field);
       p.v.editor.last_key = code;

@@ -10,9 +10,8 @@ constexpr int HOURS_FIELD = field_number(TaskField::HOURS);
 constexpr int MINUTES_FIELD = field_number(TaskField::MINUTES);
 
 // The total on the status line follows a time while it is being typed.
-void follow_typed_time(Popup& p) {
-  EditorState& e = p.v.editor;
-  if (p.v.settings.total_time_mode == 1 && e.editor_mode == EDITING &&
+void follow_typed_time(EditorState& e, const Settings& settings) {
+  if (settings.total_time_mode == 1 && e.editor_mode == EDITING &&
       (e.current_field == HOURS_FIELD || e.current_field == MINUTES_FIELD))
     e.redraw_flags |= redraw_status;
 }
@@ -62,7 +61,7 @@ void move_marking_highlight(Popup& p, bool list_redrawn) {
 
 void refresh_step(Popup& p) {
   EditorState& e = p.v.editor;
-  follow_typed_time(p);
+  follow_typed_time(p.v.editor, p.v.settings);
   cross_field_gap(e);
   hold_mode_column(e);
   e.cursor_direction = NOT_MOVED;
