@@ -109,7 +109,8 @@ const RelayResult* find(const std::vector<RelayResult>& results, const char* nam
   return nullptr;
 }
 
-// Goals: velmo at least 0.85 of unwrapped and at least 1.3 times tmux.
+// Goals: velmo at least 0.85 of unwrapped and at least 1.3 times tmux, with an
+// alternate screen and without one.
 bool report_throughput(const std::vector<RelayResult>& results, const char* what, int megabytes,
                        int repeats) {
   std::printf("== cat of %d MB of %s on an 80x25 pty, %d rounds (MB/s; ratios per round: median (range))\n",
@@ -131,7 +132,15 @@ bool report_throughput(const std::vector<RelayResult>& results, const char* what
   std::string d = dtach != nullptr ? spread(velmo->mb_per_s, dtach->mb_per_s, of_dtach) : "-";
   std::printf("   velmo/unwrapped %s (goal >= 0.85: %s)   velmo/tmux %s (goal >= 1.3: %s)   velmo/dtach %s\n",
               u.c_str(), verdict(of_unwrapped >= 0.85), t.c_str(), verdict(of_tmux >= 1.3), d.c_str());
-  return of_unwrapped >= 0.85 && of_tmux >= 1.3;
+  // A terminal without an alternate screen, whose main screen velmo emulates too.
+  const RelayResult* vt100 = find(results, "velmo vt100");
+  double vt100_of_unwrapped = 0;
+  if (vt100 != nullptr) {
+    std::string v = spread(vt100->mb_per_s, unwrapped->mb_per_s, vt100_of_unwrapped);
+    std::printf("   velmo vt100/unwrapped %s (goal >= 0.85: %s)\n", v.c_str(),
+                verdict(vt100_of_unwrapped >= 0.85));
+  }
+  return of_unwrapped >= 0.85 && of_tmux >= 1.3 && (vt100 == nullptr || vt100_of_unwrapped >= 0.85);
 }
 
 std::string range(const std::vector<double>& values, const char* format = "%.0f") {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/utf8.h"
+#include "host/unix/relay/scrolled_off.h"
 #include "host/unix/relay/sgr.h"
 
 // libvterm answers a status request that it does not know (DCS $ q ... ST)
@@ -20,6 +21,9 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t MAIN_TAIL_KEEP = 16 * 1024;
+// Smaller pieces of output go through libvterm as they are: the look for text
+// that scrolls off pays only where there is a flood.
+constexpr std::size_t DROP_SCROLLED_OFF_FROM = 16 * 1024;
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
   if (code_point < 0x80) {
@@ -157,6 +161,12 @@ CommandScreen::~CommandScreen() {
 }
 
 void CommandScreen::feed(std::string_view bytes) {
+  // A flood of text on an emulated main screen: only its last screenful can
+  // be seen, and only that goes through libvterm. A scroll region would keep
+  // lines outside it from scrolling off.
+  if (main_emulated_ && bytes.size() >= DROP_SCROLLED_OFF_FROM && !tracker_.modes().has_scroll_region() &&
+      drop_scrolled_off(bytes, rows_, condensed_flood_))
+    bytes = condensed_flood_;
   if (!settled_ && start_output_whole_) {
     if (start_output_.size() + bytes.size() <= MAIN_TAIL_KEEP) start_output_.append(bytes);
     else start_output_whole_ = false;

@@ -101,6 +101,7 @@ class CommandScreen final : private OutputTracker::Listener {
   std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
   RepaintSkip repaints_;         // leaves out what a later repaint in the same write overwrites
   std::string condensed_;
+  std::string condensed_flood_;  // a flood without the text that scrolls off
   // The last character handed over, written with what follows it or before the
   // screen is read (see write_emulator).
   mutable std::string last_character_;
