@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "host/unix/platform/platform.h"
+
 namespace velmo {
 
 namespace {
@@ -62,17 +64,6 @@ class SigpipeIgnored {
   struct sigaction previous_ {};
 };
 
-bool make_pipe(int ends[2]) {
-#if defined(__linux__)
-  return ::pipe2(ends, O_CLOEXEC) == 0;
-#else
-  if (::pipe(ends) != 0) return false;
-  ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-  ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-  return true;
-#endif
-}
-
 // A descriptor kept clear of 0-2, which the child's dup2 calls write over.
 UniqueFd above_standard_streams(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) return UniqueFd(fd);
@@ -82,12 +73,8 @@ UniqueFd above_standard_streams(int fd) {
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
-void close_above_standard_streams([[maybe_unused]] long fd_limit) {
-#if defined(__GLIBC__) || defined(__FreeBSD__) || defined(__OpenBSD__)
-  ::closefrom(STDERR_FILENO + 1);
-#else
-  for (long fd = STDERR_FILENO + 1; fd < fd_limit; ++fd) ::close(static_cast<int>(fd));
-#endif
+void close_above_standard_streams(long fd_limit) {
+  platform::close_descriptors_from(STDERR_FILENO + 1, fd_limit);
 }
 
 [[noreturn]] void exec_print_command(const char* command, int input, int discard, long fd_limit) {
@@ -99,7 +86,8 @@ void close_above_standard_streams([[maybe_unused]] long fd_limit) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
+  for (int sig = 1, limit = platform::signal_limit(); sig < limit; ++sig)
+    ::sigaction(sig, &standard, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -155,7 +143,7 @@ PrinterStatus run_print_command(const std::string& command, std::string_view job
                                 milliseconds time_allowed) {
   const Clock::time_point deadline = Clock::now() + time_allowed;
   int ends[2];
-  if (!make_pipe(ends)) return PrinterStatus::Offline;
+  if (!platform::make_pipe(ends, false)) return PrinterStatus::Offline;
   UniqueFd read_end = above_standard_streams(ends[0]);
   UniqueFd write_end = above_standard_streams(ends[1]);
   UniqueFd discard = above_standard_streams(::open("/dev/null", O_RDWR | O_CLOEXEC));

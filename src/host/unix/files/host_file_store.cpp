@@ -14,6 +14,7 @@
 
 #include "host/unix/files/file_errors.h"
 #include "host/unix/files/save_temporaries.h"
+#include "host/unix/platform/platform.h"
 
 namespace velmo {
 
@@ -119,21 +120,20 @@ HostResult HostFileStore::open_replacement(WalkedPath& walked) {
   return {};
 }
 
-// Linking a file without a name in goes through /proc: the other way, by its
-// descriptor alone, is for privileged processes only.
+// Linking a file without a name in goes through its descriptor's path: the
+// other way, by its descriptor alone, is for privileged processes only.
 bool HostFileStore::unnamed_links_possible() {
   if (unnamed_links_ < 0) {
     ++system_calls_;
-    unnamed_links_ = ::access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+    unnamed_links_ = platform::descriptor_path(STDIN_FILENO).empty() ? 0 : 1;
   }
   return unnamed_links_ == 1;
 }
 
 HostResult HostFileStore::open_unnamed(bool& unsupported) {
-#ifdef O_TMPFILE
   if (unnamed_links_possible()) {
     ++system_calls_;
-    const int fd = ::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int fd = platform::open_unnamed_file(directory_.get());
     if (fd >= 0) {
       fd_.reset(fd);
       replacing_ = Replacement::Unnamed;
@@ -144,7 +144,6 @@ HostResult HostFileStore::open_unnamed(bool& unsupported) {
     unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
     return failed_with_errno();
   }
-#endif
   unsupported = true;
   return failed(EOPNOTSUPP);
 }
@@ -176,7 +175,7 @@ HostResult HostFileStore::open_named() {
 
 // The complete replacement gets its name only now, for the rename.
 HostResult HostFileStore::link_unnamed() {
-  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd_.get());
+  const std::string by_descriptor = platform::descriptor_path(fd_.get());
   HostResult linked = with_fresh_name([&](const std::string& name) {
     return ::linkat(AT_FDCWD, by_descriptor.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   });
@@ -447,8 +446,10 @@ HostResult HostFileStore::list_matches(int directory, std::string_view name_patt
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
       WalkedPath walked;
-      const std::string here = "/proc/self/fd/" + std::to_string(dir_fd);
-      if (!walker_.walk(here, entry->d_name, walked).ok() || !walked.exists) continue;
+      // Where the system cannot name the directory by its descriptor, links
+      // are left out rather than followed from a name that may have moved.
+      const std::string here = platform::descriptor_path(dir_fd);
+      if (here.empty() || !walker_.walk(here, entry->d_name, walked).ok() || !walked.exists) continue;
       st = walked.status;
     }
     if (!S_ISREG(st.st_mode)) continue;

@@ -19,7 +19,7 @@ namespace velmo {
 
 // Relative names mean what they mean to the interrupted program: the source
 // names its current directory, asked afresh for every name, in a form the
-// kernel resolves to the directory itself ("/proc/PID/cwd"; "" or no source:
+// kernel resolves to the directory itself (foreground_directory; "" or no source:
 // velmo's own), and every name is walked from there one component at a time
 // (PathWalker), so that neither a directory's path text nor a link another
 // user planted decides where a file goes. An existing file is found
@@ -86,7 +86,7 @@ class HostFileStore final : public FileStore {
   UniqueFd directory_;     // where the replacement and the file it replaces are
   std::string temporary_;  // the replacement's name there until it is committed
   std::string target_;     // the name of the file it replaces
-  int unnamed_links_ = -1;  // whether /proc can link an unnamed file in; -1 not yet known
+  int unnamed_links_ = -1;  // whether an unnamed file can be linked in; -1 not yet known
   pid_t pid_;
   uid_t user_;
   gid_t group_;

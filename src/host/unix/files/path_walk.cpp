@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/unix/files/file_errors.h"
+#include "host/unix/platform/platform.h"
 #include "io/dos_pattern.h"
 
 namespace velmo {
@@ -62,8 +63,8 @@ bool PathWalker::find_other_case(int directory, std::string& name) {
 HostResult PathWalker::walk(const std::string& base, std::string_view relative, WalkedPath& out) {
   const bool from_root = !relative.empty() && relative.front() == '/';
   ++calls_;
-  UniqueFd dir(::open(from_root ? "/" : base.empty() ? "." : base.c_str(),
-                      O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(platform::open_directory_for_walking(
+      AT_FDCWD, from_root ? "/" : base.empty() ? "." : base.c_str(), 0));
   if (!dir.valid()) return failed(errno);
   std::deque<std::string> parts;
   push_components(parts, relative);
@@ -99,7 +100,7 @@ HostResult PathWalker::walk(const std::string& base, std::string_view relative, 
       if (last && elsewhere && st.st_uid != user_) return failed(EACCES);
       if (leads_to.front() == '/') {
         ++calls_;
-        dir.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        dir.reset(platform::open_directory_for_walking(AT_FDCWD, "/", 0));
         if (!dir.valid()) return failed(errno);
       }
       push_components(parts, leads_to);
@@ -117,7 +118,7 @@ HostResult PathWalker::walk(const std::string& base, std::string_view relative, 
     ++calls_;
     // O_NOFOLLOW: a link put in the directory's place since it was looked at
     // is refused, not followed.
-    const int next = ::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next = platform::open_directory_for_walking(dir.get(), name.c_str(), O_NOFOLLOW);
     if (next < 0) return failed(errno);
     dir.reset(next);
   }

@@ -18,7 +18,7 @@ namespace velmo {
 // Where a name leads: the directory its last component is in, held open,
 // and that component as it is spelt on disk (as typed when it is not there).
 struct WalkedPath {
-  UniqueFd directory;  // O_PATH
+  UniqueFd directory;  // opened only to walk from (platform::open_directory_for_walking)
   std::string leaf;
   bool exists = false;
   struct stat status{};  // of the leaf, when it exists

@@ -10,13 +10,11 @@
 #include <string>
 
 #include "host/unix/kit/kit_listener.h"
+#include "host/unix/platform/platform.h"
 
 namespace velmo {
 
-struct ProcessEntry {
-  pid_t parent = 0;
-  dev_t terminal = 0;  // the controlling terminal's device; 0 for none
-};
+using platform::ProcessEntry;
 
 // What the check needs to know of the running processes.
 class ProcessTable {
@@ -34,12 +32,13 @@ class ProcessTable {
 // a daemon) or any other program owning a terminal ends the walk: not ours.
 bool caller_on_terminal(pid_t caller, dev_t own_terminal, const ProcessTable& processes);
 
-// The running processes as /proc shows them. A velmo copy is a process running
-// this same executable, or one with a kit socket of its own in runtime_directory.
-class ProcProcessTable final : public ProcessTable {
+// The running processes as the system shows them (platform.h). A velmo copy is
+// a process running this same executable, or one with a kit socket of its own
+// in runtime_directory.
+class SystemProcessTable final : public ProcessTable {
  public:
-  explicit ProcProcessTable(std::string runtime_directory);
-  // False where there is no /proc to tell (another system).
+  explicit SystemProcessTable(std::string runtime_directory);
+  // False where the system does not tell.
   static bool available();
   std::optional<ProcessEntry> entry(pid_t pid) const override;
   bool is_velmo_copy(pid_t pid) const override;
@@ -52,7 +51,7 @@ class ProcProcessTable final : public ProcessTable {
 dev_t pty_slave_device(int master);
 
 // The check a resident copy gives its listener. Where the system cannot tell a
-// caller's terminal (no /proc, or the copy's own terminal unknown), every
+// caller's terminal (no process table, or the copy's own terminal unknown), every
 // caller is answered as before: the name and the hotkey alone decide.
 KitCallerCheck callers_on_terminal(dev_t own_terminal, std::string runtime_directory);
 

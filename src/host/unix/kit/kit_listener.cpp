@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/unix/platform/platform.h"
+
 namespace velmo {
 
 namespace {
@@ -89,7 +91,7 @@ void KitListener::serve(short listen_revents, KitPollSlots slots) {
 void KitListener::accept_waiting() {
   bool took_one = false;
   for (int accepted = 0; accepted < KIT_MAX_CONNECTIONS; ++accepted) {
-    UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    UniqueFd peer(platform::accept_connection(socket_.get()));
     if (!peer.valid() && (errno == EMFILE || errno == ENFILE)) {
       // The kernel says so before it looks at the backlog: after a caller
       // taken, nobody may be waiting, and the poll tells. Else the caller

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/unix/platform/platform.h"
 #include "host/unix/unique_fd.h"
 
 namespace velmo {
@@ -146,19 +147,11 @@ std::vector<Peer> peers_of(std::string_view chain) {
 }  // namespace
 
 bool kit_peer_is_same_user(int fd, pid_t* pid) {
-#if defined(SO_PEERCRED)
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
-  if (pid != nullptr) *pid = credentials.pid;
-  return credentials.uid == ::getuid();
-#else
-  uid_t uid;
-  gid_t gid;
-  if (::getpeereid(fd, &uid, &gid) != 0) return false;
-  if (pid != nullptr) *pid = 0;  // not told here
+  uid_t uid = 0;
+  pid_t peer = 0;
+  if (!platform::peer_credentials(fd, uid, peer)) return false;
+  if (pid != nullptr) *pid = peer;
   return uid == ::getuid();
-#endif
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fcntl.h>
 
+#include "host/unix/platform/platform.h"
 #include "host/unix/relay/terminal_write.h"
 
 namespace velmo {
@@ -43,7 +44,7 @@ OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScr
       emulated_(BACKLOG_ROOM),
       kept_(KEEP_LIMIT) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) == 0) {
+  if (platform::make_pipe(fds, false)) {
     stop_read_.reset(fds[0]);
     stop_write_.reset(fds[1]);
   }

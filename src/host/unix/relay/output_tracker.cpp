@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/unix/platform/platform.h"
+
 namespace velmo {
 
 namespace {
@@ -108,13 +110,7 @@ namespace {
 constexpr unsigned char SHIFT_OUT = 0x0E, SHIFT_IN = 0x0F;
 
 const char* find_last(std::string_view text, unsigned char byte) {
-#if defined(__GLIBC__)
-  return static_cast<const char*>(::memrchr(text.data(), byte, text.size()));
-#else
-  for (std::size_t k = text.size(); k > 0; --k)
-    if (static_cast<unsigned char>(text[k - 1]) == byte) return text.data() + k - 1;
-  return nullptr;
-#endif
+  return platform::find_last_byte(text.data(), byte, text.size());
 }
 
 // The last SO or SI of the text: 1 for SO, 0 for SI, -1 for neither.

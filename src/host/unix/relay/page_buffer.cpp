@@ -7,11 +7,13 @@
 #include <new>
 #include <utility>
 
+#include "host/unix/platform/platform.h"
+
 namespace velmo {
 
 PageBuffer::PageBuffer(std::size_t capacity) : capacity_(capacity) {
-  void* pages = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) throw std::bad_alloc();
+  void* pages = platform::map_pages(capacity);
+  if (pages == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(pages);
 }
 
@@ -27,7 +29,7 @@ void PageBuffer::append(const char* bytes, std::size_t count) {
 void PageBuffer::release() {
   size_ = 0;
   if (high_water_ == 0) return;
-  ::madvise(data_, high_water_, MADV_DONTNEED);
+  platform::release_pages(data_, high_water_);
   high_water_ = 0;
 }
 

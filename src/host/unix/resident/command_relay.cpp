@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 
+#include "host/unix/platform/platform.h"
 #include "host/unix/relay/hotkey_encoder.h"
 #include "host/unix/relay/terminal_write.h"
 #include "host/unix/resident/pty_session.h"
@@ -31,7 +33,7 @@ constexpr int HANG_UP_POLL_MS = 10;
 
 CommandRelay::WakePipe::WakePipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (platform::make_pipe(fds, true)) {
     read.reset(fds[0]);
     write.reset(fds[1]);
   }
@@ -105,7 +107,8 @@ void CommandRelay::hang_up() {
       exit_status_ = 128 + SIGHUP;
       return;
     }
-    ::usleep(HANG_UP_POLL_MS * 1000);
+    const timespec pause{0, HANG_UP_POLL_MS * 1000000L};
+    ::nanosleep(&pause, nullptr);
   }
   exit_status_ = exit_status_of(status);
   child_exited_ = true;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -24,7 +25,8 @@ termios crash_settings{};
 volatile std::sig_atomic_t crash_input_fd = -1;
 volatile std::sig_atomic_t crash_output_fd = -1;
 volatile std::sig_atomic_t popup_shown = 0;
-struct sigaction previous_actions[NSIG];
+constexpr int CRASH_TABLE = 1 + std::max(CRASH_SIGNALS);
+struct sigaction previous_actions[CRASH_TABLE];
 alignas(16) char alternate_stack[64 * 1024];
 
 void write_fixed(int fd, const char* text, std::size_t length) {

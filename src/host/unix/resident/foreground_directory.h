@@ -7,9 +7,10 @@
 namespace velmo {
 
 // A name for the current directory of the foreground process group of the
-// terminal whose master side is master_fd: "/proc/PID/cwd", which the kernel
-// resolves to the directory itself, also one since removed or renamed, never
-// to the text of its path. "" (velmo's own) when the host cannot tell.
+// terminal whose master side is master_fd, which the system resolves to the
+// directory itself, also one since removed or renamed, never to the text of
+// its path (platform::current_directory_of). "" (velmo's own) when the host
+// cannot tell.
 std::string foreground_directory(int master_fd);
 
 }  // namespace velmo

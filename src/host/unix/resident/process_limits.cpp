@@ -1,13 +1,14 @@
 #include "host/unix/resident/process_limits.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "host/unix/kit/kit_listener.h"
+#include "host/unix/platform/platform.h"
 
 namespace velmo {
 
@@ -21,12 +22,7 @@ constexpr int KEPT_STATE_DESCRIPTORS = 4;
 
 // Those open now, inherited or our own: each of them keeps a number from us.
 int descriptors_open() {
-  DIR* listing = ::opendir("/proc/self/fd");
-  if (listing == nullptr) return TERMINAL_DESCRIPTORS;
-  int count = -1;  // the listing's own
-  while (dirent* entry = ::readdir(listing))
-    if (entry->d_name[0] != '.') ++count;
-  ::closedir(listing);
+  const int count = platform::descriptors_open();
   return count < TERMINAL_DESCRIPTORS ? TERMINAL_DESCRIPTORS : count;
 }
 
@@ -64,7 +60,8 @@ void wait_for_foreground(int fd) {
     // The default action of SIGTTIN stops the whole group; fg continues it. An
     // orphaned group is not stopped: it waits here, without a busy loop.
     if (::kill(-ours, SIGTTIN) != 0) break;
-    if (::tcgetpgrp(fd) != ours) ::usleep(100 * 1000);
+    const timespec pause{0, 100 * 1000000L};
+    if (::tcgetpgrp(fd) != ours) ::nanosleep(&pause, nullptr);
   }
   ::sigaction(SIGTTIN, &inherited, nullptr);
 }

@@ -1,7 +1,6 @@
 #include "host/unix/resident/pty_session.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <initializer_list>
 
 #include "host/unix/kit/kit_protocol.h"
+#include "host/unix/platform/platform.h"
 
 namespace velmo {
 
@@ -47,8 +47,7 @@ PtySession start_command(const std::vector<std::string>& argv, const termios* se
   PtySession session;
   std::vector<std::string> words = command_or_shell(argv);
   int master = -1;
-  pid_t child = ::forkpty(&master, nullptr, const_cast<termios*>(settings),
-                          const_cast<winsize*>(size));
+  pid_t child = platform::fork_with_pseudo_terminal(master, settings, size);
   if (child < 0) {
     session.error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
     return session;

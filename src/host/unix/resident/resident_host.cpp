@@ -15,6 +15,7 @@
 #include "commands/commands.h"
 #include "console/drawing.h"
 #include "host/unix/host_printer.h"
+#include "host/unix/platform/platform.h"
 #include "host/unix/relay/emulation_size.h"
 #include "host/unix/relay/terminal_reset.h"
 #include "host/unix/resident/crash_restore.h"
@@ -118,8 +119,7 @@ void ResidentHost::pump(int timeout_ms) {
   for (int other : {listener_.timeout_ms(), input_.report_timeout_ms()})
     if (other >= 0 && (timeout_ms < 0 || other < timeout_ms)) timeout_ms = other;
 
-  timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  int ready = ::ppoll(fds, std::size(fds), timeout_ms < 0 ? nullptr : &timeout, &wait_mask_);
+  int ready = platform::poll_with_mask(fds, std::size(fds), timeout_ms, wait_mask_);
   if (ready < 0 && errno != EINTR) wait_failed_ = true;
   handle_signals();
   if (ready <= 0) {

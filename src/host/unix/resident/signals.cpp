@@ -5,6 +5,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "host/unix/platform/platform.h"
+
 namespace velmo {
 
 namespace {
@@ -47,7 +49,7 @@ sigset_t taken_signals() {
   sigaddset(&taken, SIGWINCH);
   sigaddset(&taken, SIGCHLD);
   sigaddset(&taken, SIGCONT);
-  for (int sig = 1; sig < NSIG; ++sig) {
+  for (int sig = 1; sig < platform::signal_limit(); ++sig) {
     if (sig > SIGSYS && sig < SIGRTMIN) continue;  // the C library's own
     if (ends_velmo(sig)) sigaddset(&taken, sig);
   }
@@ -61,13 +63,13 @@ sigset_t install_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig)
+  for (int sig = 1, limit = platform::signal_limit(); sig < limit; ++sig)
     if (sigismember(&taken, sig) == 1) ::sigaction(sig, &action, nullptr);
   for (int sig : IGNORED) ::signal(sig, SIG_IGN);
 
   sigset_t previous;
   ::sigprocmask(SIG_BLOCK, &taken, &previous);
-  for (int sig = 1; sig < NSIG; ++sig)
+  for (int sig = 1, limit = platform::signal_limit(); sig < limit; ++sig)
     if (sigismember(&taken, sig) == 1) sigdelset(&previous, sig);
   return previous;
 }

@@ -143,9 +143,9 @@ class ChildOnPty {
 };
 
 TEST(CallerTerminal, ProcShowsAProcessOnItsPseudoTerminal) {
-  if (!ProcProcessTable::available()) GTEST_SKIP() << "no /proc here";
+  if (!SystemProcessTable::available()) GTEST_SKIP() << "no process table here";
   testing::TempDir runtime;
-  ProcProcessTable table(runtime.path());
+  SystemProcessTable table(runtime.path());
   ChildOnPty child, other;
   ASSERT_GT(child.pid(), 0);
   ASSERT_GT(other.pid(), 0);
@@ -163,9 +163,9 @@ TEST(CallerTerminal, ProcShowsAProcessOnItsPseudoTerminal) {
 }
 
 TEST(CallerTerminal, AVelmoCopyIsTheSameProgramOrOwnsAKitSocket) {
-  if (!ProcProcessTable::available()) GTEST_SKIP() << "no /proc here";
+  if (!SystemProcessTable::available()) GTEST_SKIP() << "no process table here";
   testing::TempDir runtime;
-  ProcProcessTable table(runtime.path());
+  SystemProcessTable table(runtime.path());
   ChildOnPty child;
   ASSERT_GT(child.pid(), 0);
   EXPECT_TRUE(table.is_velmo_copy(::getpid())) << "runs this very executable";

@@ -1,0 +1,1 @@
+#error <sys/inotify.h> is a platform's own header: use it in src/host/unix/platform/ only
