@@ -57,6 +57,16 @@ PopupTerminal::PopupTerminal(TerminalInput& input, CommandRelay& relay, EventPum
       cursor_style_back_ = *reset;
 }
 
+void PopupTerminal::note_window(int rows, int columns) {
+  if (rows <= size_.rows && columns <= size_.columns) {
+    renderer_.set_note("");
+    return;
+  }
+  renderer_.set_note("velmo uses the top left " + std::to_string(size_.columns) + "x" +
+                     std::to_string(size_.rows) + " of this " + std::to_string(columns) + "x" +
+                     std::to_string(rows) + " window");
+}
+
 void PopupTerminal::learn_terminal(const TerminalReport& report) {
   if (report.cursor_style) cursor_style_back_ = "\x1b[" + std::to_string(*report.cursor_style) + " q";
 }

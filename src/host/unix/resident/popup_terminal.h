@@ -35,6 +35,9 @@ class PopupTerminal final : public KeySource {
 
   Screen& screen() { return screen_; }
   void resize(TerminalSize size) { size_ = size; }
+  // The window's own size, where it is larger than what the pop-up was given
+  // (the emulation's bound): the pop-up says so below the list.
+  void note_window(int rows, int columns);
 
   // KeySource: throws TerminalGone when velmo must end meanwhile.
   KeyStroke next_key() override;

@@ -183,6 +183,8 @@ void ResidentHost::open_popup() {
     show_notice("velmo: " + notice + ". This terminal's last view of the list is shown.");
   shared_.store().name_holder(::getpid());
   settle_terminal(true);
+  if (winsize window{}; ::ioctl(TERMINAL_IN, TIOCGWINSZ, &window) == 0)
+    popup_terminal_.note_window(window.ws_row, window.ws_col);
   note_popup_shown(true);
   input_.popup_started();
   SystemClock clock;

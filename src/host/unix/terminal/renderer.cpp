@@ -294,6 +294,12 @@ void Renderer::render_list(const Screen& screen, TerminalSize size, bool complet
     writer.begin_complete();
     cursor_.visible = false;  // hidden by the frame's start
     blank_outside(writer, size, top + first, left, shown);
+    const int note_row = top + first + shown;
+    if (!note_.empty() && note_row < size.rows && static_cast<int>(note_.size()) <= size.columns) {
+      writer.set_attribute(GREY_ON_BLACK);
+      writer.move_to(note_row, (size.columns - static_cast<int>(note_.size())) / 2);
+      for (const char& c : note_) writer.put(std::string_view(&c, 1));
+    }
   } else {
     writer.begin_update(terminal_.row, terminal_.column, terminal_.attribute,
                         changed > SYNC_THRESHOLD);

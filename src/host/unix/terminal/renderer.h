@@ -27,6 +27,9 @@ class Renderer {
   // this Screen, drawn centred on a terminal of the given size. Consumes
   // screen.pending_beeps (one BEL each). Sends nothing when nothing changed.
   void render(Screen& screen, TerminalSize size, std::string& out);
+  // A line of plain ASCII shown below the list ("" for none), from the next
+  // complete frame on.
+  void set_note(std::string note) { note_ = std::move(note); }
 
  private:
   // What the terminal was last left showing.
@@ -59,6 +62,7 @@ class Renderer {
   Shown shown_ = Shown::Nothing;
   TerminalSize size_{};
   int first_row_ = 0;  // the screen's first row on the terminal
+  std::string note_;
   CursorState cursor_{};
   TerminalState terminal_{};
   std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> sent_{};

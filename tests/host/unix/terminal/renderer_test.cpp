@@ -506,6 +506,22 @@ TEST(RendererSize, SmallTerminalShowsNoticeThenTheListAgain) {
   }
 }
 
+// A window larger than what is emulated is told of below the list.
+TEST(RendererSize, ANoteGoesBelowTheListOnBlack) {
+  VtermReplay term(30, 100);
+  term.feed(scribble(30, 100));
+  Renderer renderer(false);
+  Screen screen = list_screen();
+  renderer.set_note("velmo uses the top left 100x30 of this 3000x3000 window");
+  term.feed(render(renderer, screen, {30, 100}));
+  EXPECT_TRUE(shows_screen(term, screen, false));
+  const std::string note = "velmo uses the top left 100x30 of this 3000x3000 window";
+  EXPECT_EQ(term.row_text(2 + 25), std::string((100 - note.size()) / 2, ' ') + note +
+                                       std::string(100 - note.size() - (100 - note.size()) / 2, ' '));
+  for (int row : {0, 1, 28, 29})
+    EXPECT_EQ(term.row_text(row).find_first_not_of(' '), std::string::npos) << row;
+}
+
 // 24 rows, the default of most terminal emulators: the screen's last row is
 // left out where it is only the frame's lower edge, else its first row is;
 // a change between the two redraws every row in its new place.
