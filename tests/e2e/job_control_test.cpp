@@ -89,9 +89,13 @@ TEST(JobControl, StartedInTheBackgroundItWaitsForTheForegroundBeforeTakingTheTer
   auto h = interactive_shell(session);
   h->send("\"$VELMO\" -- bash --norc --noprofile &\r");
   ASSERT_TRUE(h->wait_for_text("Press ALT-T for Velmo")) << h->screen_dump();
-  // The shell tells of the stop with its next prompt.
-  h->send("\r");
-  ASSERT_TRUE(h->wait_for_text("Stopped")) << h->screen_dump();
+  // The shell tells of the stop with its next prompt, once velmo has got as far.
+  bool stopped = false;
+  for (int attempt = 0; attempt < 30 && !stopped; ++attempt) {
+    h->send("\r");
+    stopped = h->wait_for_text("Stopped", 500ms);
+  }
+  ASSERT_TRUE(stopped) << h->screen_dump();
   h->send("fg\r");
   ASSERT_TRUE(h->wait_for(is_raw)) << h->screen_dump();
   ASSERT_TRUE(wait_for_prompt(*h)) << h->screen_dump();
