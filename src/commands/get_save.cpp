@@ -52,24 +52,24 @@ void take_list_file_name(Settings& s, const char* path) {
 
 // D= enters only when F= gave an empty name: the user then types the name
 // behind the directory.
-void build_default_path(Popup& p) {
-  const Settings& s = p.v.settings;
-  char* path = text_buffer(p);
+void build_default_path(VelmoState& v) {
+  const Settings& s = v.settings;
+  char* path = v.text_buffer;
   path[0] = '\0';
   if (s.list_directory[0] != '\0' && s.default_list_file[0] == '\0')
-    copy_within(path, sizeof p.v.text_buffer, s.list_directory.data());
-  append_within(path, sizeof p.v.text_buffer, s.default_list_file.data());
+    copy_within(path, sizeof v.text_buffer, s.list_directory.data());
+  append_within(path, sizeof v.text_buffer, s.default_list_file.data());
 }
 
 // The prompt word and, when there is a default to accept, the hint to its right.
-void build_prompt(Popup& p, const char* word, int gap, const char* hint) {
-  char* line = p.v.line_buffer;
-  copy_within(line, sizeof p.v.line_buffer, word);
-  if (text_buffer(p)[0] == '\0') return;
+void build_prompt(VelmoState& v, const char* word, int gap, const char* hint) {
+  char* line = v.line_buffer;
+  copy_within(line, sizeof v.line_buffer, word);
+  if (v.text_buffer[0] == '\0') return;
   const std::size_t length = std::strlen(line);
   std::memset(line + length, ' ', gap);
   line[length + gap] = '\0';
-  append_within(line, sizeof p.v.line_buffer, hint);
+  append_within(line, sizeof v.line_buffer, hint);
 }
 
 // "Saving to PATH...", the path shortened only in the message when it is too
@@ -89,14 +89,14 @@ void show_saving_message(Popup& p) {
 // The records go to a scratch table first, so that a read error leaves the
 // list, the cursor, the held tasks and the list file's name as they were.
 // Records that do not fit in rows all go to its last row.
-LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count, bool& more) {
+LoadResult read_list_file(const FileChannel& file, std::span<TaskRecord> rows, int& count, bool& more) {
   count = 0;
   more = false;
   std::array<char, LIST_RECORD_SIZE> record;
   for (; count < TABLE_ROWS; ++count) {
-    const int got = file_read(p.file_channel(), record.data(), LIST_RECORD_SIZE);
+    const int got = file_read(file, record.data(), LIST_RECORD_SIZE);
     if (got < 0) {
-      file_close(p.file_channel());
+      file_close(file);
       return LoadResult::ReadError;
     }
     TaskRecord& row = rows[std::min<std::size_t>(static_cast<std::size_t>(count), rows.size() - 1)];
@@ -104,13 +104,13 @@ LoadResult read_list_file(Popup& p, std::span<TaskRecord> rows, int& count, bool
   }
   // Two bytes more would be one more task: the list cannot hold it.
   if (count == TABLE_ROWS)
-    more = file_read(p.file_channel(), record.data(), SEPARATOR_SIZE) == SEPARATOR_SIZE;
-  file_close(p.file_channel());
+    more = file_read(file, record.data(), SEPARATOR_SIZE) == SEPARATOR_SIZE;
+  file_close(file);
   return LoadResult::Loaded;
 }
 
-// What the file named in text_buffer is now; unknown where the host cannot
-// tell or there is no such file.
+// What the file at path is now; unknown where the host cannot tell or there
+// is no such file.
 FileIdentity identify_path(FileStore* files, const char* path) {
   FileIdentity identity;
   if constexpr (small_resident) return identity;  // DOS cannot tell
@@ -120,9 +120,9 @@ FileIdentity identify_path(FileStore* files, const char* path) {
 
 // A file without a single task (empty, or one byte) loads as a fresh list of
 // the default task: the editor always needs one.
-void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& records, int count) {
-  EditorState& e = p.v.editor;
-  take_list_file_name(p.v.settings, text_buffer(p));
+void take_loaded_list(VelmoState& v, const std::array<TaskRecord, TABLE_ROWS>& records, int count) {
+  EditorState& e = v.editor;
+  take_list_file_name(v.settings, v.text_buffer);
   e.table_size = TABLE_ROWS;
   e.held_start = TABLE_ROWS;
   if (&records != &e.task_table) e.task_table = records;
@@ -136,7 +136,7 @@ void take_loaded_list(Popup& p, const std::array<TaskRecord, TABLE_ROWS>& record
   e.cursor_column = field_first_column[DESCRIPTION_FIELD];
   e.redraw_flags |= redraw_list | redraw_status;
   e.list_file_state = LIST_LOADED;
-  list_file_bytes(e, p.v.list_on_file);
+  list_file_bytes(e, v.list_on_file);
 }
 
 bool open_path(Popup& p) {
@@ -147,8 +147,8 @@ template <class Scratch>
 LoadResult load_records(Popup& p, Scratch& scratch, bool& more) {
   std::array<TaskRecord, TABLE_ROWS>& records = take_loaded_table(scratch, p.v.editor.task_table);
   int count = 0;
-  const LoadResult result = read_list_file(p, records, count, more);
-  if (result == LoadResult::Loaded) take_loaded_list(p, records, count);
+  const LoadResult result = read_list_file(p.file_channel(), records, count, more);
+  if (result == LoadResult::Loaded) take_loaded_list(p.v, records, count);
   return result;
 }
 
@@ -159,12 +159,12 @@ LoadResult load_records(Popup& p, Scratch& scratch, bool& more) {
 [[maybe_unused]] LoadResult load_records(Popup& p, NoScratch&, bool& more) {
   TaskRecord ignored{};
   int count = 0;
-  LoadResult result = read_list_file(p, std::span<TaskRecord>(&ignored, 1), count, more);
+  LoadResult result = read_list_file(p.file_channel(), std::span<TaskRecord>(&ignored, 1), count, more);
   if (result != LoadResult::Loaded) return result;
   if (!open_path(p)) return LoadResult::CantOpen;
   EditorState& e = p.v.editor;
-  result = read_list_file(p, e.task_table, count, more);
-  take_loaded_list(p, e.task_table, count);
+  result = read_list_file(p.file_channel(), e.task_table, count, more);
+  take_loaded_list(p.v, e.task_table, count);
   if (result != LoadResult::Loaded) e.list_file_state = LIST_NOT_FILED;
   return result;
 }
@@ -194,7 +194,7 @@ void get_from_path(Popup& p, bool refused) {
   for (;;) {
     LoadResult result = LoadResult::CantOpen;
     if (!refused) {
-      build_prompt(p, "GET>", GET_HINT_GAP, GET_HINT);
+      build_prompt(p.v, "GET>", GET_HINT_GAP, GET_HINT);
       for (;;) {
         if (e.last_key == KEY_F9 &&
             (read_prompt_entry(p, p.v.line_buffer, text_buffer(p), GET_ENTRY_COLUMN) == ESC_CODE ||
@@ -302,11 +302,11 @@ bool add_default_extension(Popup& p, const char* extension) {
 
 bool save_list(Popup& p) {
   EditorState& e = p.v.editor;
-  build_default_path(p);
+  build_default_path(p.v);
   // After a failure the path that failed is offered for correction, also
   // after Shift-F10: trying it again unasked would only fail again.
   for (bool failed = false;; failed = true) {
-    build_prompt(p, "SAVE>", SAVE_HINT_GAP, SAVE_HINT);
+    build_prompt(p.v, "SAVE>", SAVE_HINT_GAP, SAVE_HINT);
     const bool prompting = failed || e.last_key == KEY_F10 ||
                            (e.last_key != KEY_SHIFT_F10 && e.list_file_state == LIST_NOT_FILED);
     if (prompting) {
@@ -343,7 +343,7 @@ void get_command(Popup& p) {
       e.redraw_flags |= redraw_status;
     }
   }
-  build_default_path(p);
+  build_default_path(p.v);
   get_from_path(p, false);
 }
 

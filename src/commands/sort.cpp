@@ -94,16 +94,16 @@ void draw_selection(Screen& screen, const EditorState& e, int field, std::uint8_
   hide_cursor(screen);
 }
 
-void move_selection(Popup& p, int& field, int new_field) {
-  draw_selection(p.screen, p.v.editor, field, p.v.settings.normal_attribute);
-  draw_selection(p.screen, p.v.editor, new_field, p.v.settings.highlight_attribute);
+void move_selection(Screen& screen, const VelmoState& v, int& field, int new_field) {
+  draw_selection(screen, v.editor, field, v.settings.normal_attribute);
+  draw_selection(screen, v.editor, new_field, v.settings.highlight_attribute);
   field = new_field;
 }
 
 // The highlight goes and the status text is due back on the message line.
-void end_selection(Popup& p, int field) {
-  draw_selection(p.screen, p.v.editor, field, p.v.settings.normal_attribute);
-  p.v.editor.redraw_flags |= redraw_status;
+void end_selection(Screen& screen, VelmoState& v, int field) {
+  draw_selection(screen, v.editor, field, v.settings.normal_attribute);
+  v.editor.redraw_flags |= redraw_status;
 }
 
 bool is_popup_key(const Settings& settings, bool has_ascii, std::uint8_t code) {
@@ -114,23 +114,23 @@ bool is_popup_key(const Settings& settings, bool has_ascii, std::uint8_t code) {
 using SelectionHandler = bool (*)(Popup&, int& field);
 
 bool select_next(Popup& p, int& field) {
-  move_selection(p, field, next_sort_field(field));
+  move_selection(p.screen, p.v, field, next_sort_field(field));
   return true;
 }
 
 bool select_previous(Popup& p, int& field) {
-  move_selection(p, field, previous_sort_field(field));
+  move_selection(p.screen, p.v, field, previous_sort_field(field));
   return true;
 }
 
 bool sort_by_selection(Popup& p, int& field) {
-  end_selection(p, field);
+  end_selection(p.screen, p.v, field);
   sort_task_order(p, field);
   return false;
 }
 
 bool cancel_selection(Popup& p, int& field) {
-  end_selection(p, field);
+  end_selection(p.screen, p.v, field);
   return false;
 }
 
@@ -233,7 +233,7 @@ void sort_command(Popup& p) {
     }
     if (is_popup_key(p.v.settings, has_ascii, code)) {
       // Nothing of the selection may outlast the pop-up in the saved list screen.
-      end_selection(p, field);
+      end_selection(p.screen, p.v, field);
       p.v.editor.last_key = code;
       leave_list(p);
       return;
