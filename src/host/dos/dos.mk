@@ -6,7 +6,9 @@ include src/layers.mk
 DOS_CORE     := $(foreach d,$(VELMO_CORE_LAYERS),$(wildcard src/$(d)/*.cpp))
 DOS_HOST     := $(wildcard src/host/dos/*.cpp)
 # The start-up's objects come last, so that the linker keeps the resident
-# objects' copies of the inline functions they share (velmo.ld). On DOS only
+# objects' copies of the inline functions they share; the link script keeps
+# their code and texts apart from the resident's (velmo.ld's
+# @START_UP_OBJECTS@ is this list). On DOS only
 # the start-up turns UTF-8 into code page 437 (the banner and its messages),
 # and only the start-up builds the list screen's form, the help image and the
 # error box's frame and colours them (the pop-up exchanges them, never builds
@@ -49,8 +51,15 @@ $(DOS_BUILD)/obj/host/dos/entry.o: src/host/dos/entry.asm
 	@mkdir -p $(dir $@)
 	nasm -f elf32 -o $@ $<
 
-$(DOS_BUILD)/VELMO.elf: $(DOS_OBJECTS) src/host/dos/velmo.ld
-	ld -m elf_i386 --gc-sections --no-check-sections -T src/host/dos/velmo.ld -Map $(DOS_BUILD)/VELMO.map -o $@ $(DOS_OBJECTS)
+# The link script names the start-up's objects as DOS_START_UP does, so that
+# the list is written once, here.
+DOS_START_UP_PATTERNS := $(patsubst src/%.cpp,*/obj/%.o,$(DOS_START_UP))
+$(DOS_BUILD)/velmo.ld: src/host/dos/velmo.ld src/host/dos/dos.mk
+	@mkdir -p $(dir $@)
+	sed 's|@START_UP_OBJECTS@|$(DOS_START_UP_PATTERNS)|' $< >$@
+
+$(DOS_BUILD)/VELMO.elf: $(DOS_OBJECTS) $(DOS_BUILD)/velmo.ld
+	ld -m elf_i386 --gc-sections --no-check-sections -T $(DOS_BUILD)/velmo.ld -Map $(DOS_BUILD)/VELMO.map -o $@ $(DOS_OBJECTS)
 
 $(DOS_BUILD)/VELMO.COM: $(DOS_BUILD)/VELMO.elf
 	objcopy -O binary $< $@

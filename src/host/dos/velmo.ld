@@ -3,7 +3,8 @@
    install_*.cpp, the UTF-8 and code page 437 conversions, which only the
    start-up's texts need on DOS, and the making and colouring of the list
    screen's form, the help image and the error box's frame), which is not
-   kept. The data lies in a
+   kept (dos.mk fills in the start-up objects' list from its DOS_START_UP
+   where the two EXCLUDE_FILEs below name it). The data lies in a
    segment of its own, which the start-up finds at the next paragraph after
    all the code: first what
    stays resident (read-only and initialised data, then the uninitialised
@@ -39,9 +40,7 @@ SECTIONS
     /* The library's members of std:: (_ZNSt..., the strings' growth and the
        like) go with the start-up, which alone builds strings; a resident
        object's copy of one would otherwise be the one kept. */
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o
-                 */obj/editor/screen_form.o */obj/editor/help_screen.o */obj/editor/velmo_state.o
-                 */obj/resident/error_box_frame.o)
+    EXCLUDE_FILE(@START_UP_OBJECTS@)
       *(.text .text.[!_]* .text._[!Z]* .text._Z[!N]* .text._ZN[!S]* .text._ZNS[!t]*)
   }
   velmo_resident_code_paragraphs = ALIGN(., 16) / 16;
@@ -55,9 +54,7 @@ SECTIONS
   .data : AT(ALIGN(LOADADDR(.install_text) + SIZEOF(.install_text), 16)) {
     /* virtual calls of the resident reach these, whoever built the object */
     *(.rodata._ZTV*)
-    EXCLUDE_FILE(*/obj/startup/*.o */obj/host/dos/main.o */obj/host/dos/install_*.o */obj/console/cp437.o */obj/console/utf8.o
-                 */obj/editor/screen_form.o */obj/editor/help_screen.o */obj/editor/velmo_state.o
-                 */obj/resident/error_box_frame.o) *(.rodata .rodata.*)
+    EXCLUDE_FILE(@START_UP_OBJECTS@) *(.rodata .rodata.*)
     *(.data .data.*)
   }
   __data_para = LOADADDR(.data) / 16;

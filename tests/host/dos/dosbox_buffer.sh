@@ -19,7 +19,6 @@ for program in stuff poll; do
   nasm -f bin -i "$SOURCE_DIR/tests/host/dos/" -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
 done
 
-ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_Z=0x2C1A
 stuff_script() { key_script "$@" && mv "$drive/KEYS.BIN" "$drive/STUFF.BIN"; }
 list_shown() {
   "$checker" "$drive/SNAPS.BIN" $1 \

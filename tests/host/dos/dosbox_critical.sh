@@ -12,7 +12,6 @@ SOURCE_DIR=$1 WORK=$2 checker=$3
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 nasm -f bin -o "$drive/FAIL24.COM" "$SOURCE_DIR/tests/host/dos/fail24.asm" || exit 1
 
-ALT_T=0x1400 ESC=0x011B SHIFT_F10=0x5D00 R=0x1372 A=0x1E61 CTRL_Z=0x2C1A
 snapshots="$drive/SNAPS.BIN"
 box() {
   "$checker" "$snapshots" $1 \

@@ -11,8 +11,6 @@ SOURCE_DIR=$1 WORK=$2 checker=$3 reference=$4
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 . "$SOURCE_DIR/tests/host/dos/reference.sh"
 
-ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_BKSP=0x0E7F F3=0x3D00 SHIFT_F3=0x5600 SPACE=0x3920
-CTRL_Z=0x2C1A
 message() {
   "$checker" "$drive/SNAPS.BIN" $1 "║ F1=HELP  ║  $2║ Esc=QUIT ║" || exit 1
 }

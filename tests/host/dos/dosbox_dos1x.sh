@@ -21,8 +21,6 @@ for program in dos1 dta; do
   nasm -f bin -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
 done
 
-ALT_T=0x1400 ESC=0x011B SHIFT_F3=0x5600 SHIFT_F5=0x5800 SHIFT_F10=0x5D00
-SPACE=0x3920 D=0x2064 N=0x316E R=0x1372 X=0x2D78 CTRL_Z=0x2C1A
 top='╔══════════════ ZEF VELMO! ══════════════╗'
 side='║                                        ║'
 warning="< Warning: Can't find MSDOS, please install before other programs >"

@@ -9,7 +9,6 @@ SOURCE_DIR=$1 WORK=$2 checker=$3
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 nasm -f bin -o "$drive/DTA.COM" "$SOURCE_DIR/tests/host/dos/dta.asm" || exit 1
 
-ALT_T=0x1400 ESC=0x011B SHIFT_F3=0x5600 SPACE=0x3920 X=0x2D78
 : > "$drive/LIST.2DO"
 key_script $ALT_T $SHIFT_F3 $SNAPSHOT $SPACE $ESC $X
 run_dosbox CLOCK.COM KEYS.COM VELMO.COM cls DTA.COM 'SNAP.COM DTA.BIN' DUMP.COM

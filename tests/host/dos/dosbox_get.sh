@@ -12,7 +12,6 @@ SOURCE_DIR=$1 WORK=$2 checker=$3 reference=$4
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 . "$SOURCE_DIR/tests/host/dos/reference.sh"
 
-ALT_T=0x1400 ESC=0x011B ENTER=0x1C0D CTRL_BKSP=0x0E7F F9=0x4300 SHIFT_F10=0x5D00 CTRL_Z=0x2C1A F6=0x4000 TAB=0x0F09
 message() {
   "$checker" "$drive/SNAPS.BIN" $1 "║ F1=HELP  ║  $2║ Esc=QUIT ║" || exit 1
 }

@@ -11,7 +11,6 @@ SOURCE_DIR=$1 WORK=$2 checker=$3
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 nasm -f bin -o "$drive/GRAPHICS.COM" "$SOURCE_DIR/tests/host/dos/graphics.asm" || exit 1
 
-ALT_T=0x1400 ALT_Q=0x1000 ESC=0x011B ENTER=0x1C0D
 # Mode 4, then 40-column text (mode 1), whose pages lie where the pop-up's
 # 80-column text goes; then mode 4 under a second copy (Alt-Q), which keeps
 # the picture's bytes in the first copy's buffer.

@@ -11,7 +11,6 @@ set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 
-ALT_T=0x1400 ESC=0x011B F1=0x3B00 SHIFT_F10=0x5D00 CTRL_Z=0x2C1A
 key_script $SNAPSHOT $ALT_T $SNAPSHOT $ESC $SNAPSHOT \
   $ALT_T $SHIFT_F10 $ESC \
   $F1 $SNAPSHOT $ESC \

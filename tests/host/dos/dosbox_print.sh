@@ -10,7 +10,6 @@ SOURCE_DIR=$1 WORK=$2 checker=$3 reference=$4
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 . "$SOURCE_DIR/tests/host/dos/reference.sh"
 
-ALT_T=0x1400 ESC=0x011B F8=0x4200 Y=0x1579 R=0x1372 A=0x1E61 HOME=0x4700 CTRL_Z=0x2C1A
 {
   record 12/29 "A1 " "Water the plants" 00:15 12/31
   record 12/30 "B2*" "Call the printer repair shop" 01:30 01/04

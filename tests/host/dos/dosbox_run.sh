@@ -17,8 +17,8 @@ for program in snap keys dump read clock; do
   nasm -f bin -i "$SOURCE_DIR/tests/host/dos/" -o "$drive/$(echo $program | tr a-z A-Z).COM" "$SOURCE_DIR/tests/host/dos/$program.asm" || exit 1
 done
 
-# KEYS.BIN for KEYS.COM from key words (scan code x 256 + ASCII).
-SNAPSHOT=0xFFFF
+# KEYS.BIN for KEYS.COM from key words (scan code x 256 + ASCII, key_words.sh).
+. "$SOURCE_DIR/tests/host/dos/key_words.sh"
 key_script() {
   for word; do
     word=$((word))

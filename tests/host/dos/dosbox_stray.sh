@@ -8,7 +8,6 @@ set -u
 SOURCE_DIR=$1 WORK=$2 checker=$3
 . "$SOURCE_DIR/tests/host/dos/dosbox_run.sh"
 
-ALT_T=0x1400 ESC=0x011B SHIFT_F10=0x5D00 CTRL_Z=0x2C1A
 mkdir "$drive/THINGS.2DO"
 key_script $ALT_T $SHIFT_F10 $SNAPSHOT $ESC $ESC $CTRL_Z
 run_dosbox CLOCK.COM KEYS.COM VELMO.COM cls READ.COM DUMP.COM

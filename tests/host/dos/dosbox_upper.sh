@@ -17,7 +17,6 @@ done
 elf="$WORK/build/VELMO.elf"
 symbol() { echo $((0x$(nm "$elf" | sed -n "s/ . $1\$//p"))); }
 
-ALT_T=0x1400 ESC=0x011B A=0x1E61 B=0x3062 CTRL_Z=0x2C1A
 key_script $ALT_T $SNAPSHOT $ESC $A $B $CTRL_Z
 DOSBOX_UMB=true DOSBOX_EMS=false run_dosbox CLOCK.COM KEYS.COM FILL.COM cls VELMO.COM 'SNAP.COM LOW.BIN' \
   cls 'LH VELMO.COM' cls READ.COM 'SNAP.COM READ.BIN' DUMP.COM MEM.COM

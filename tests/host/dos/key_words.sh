@@ -1,0 +1,12 @@
+# The key words the DOSBox tests type, each once: scan code x 256 + ASCII, as
+# the BIOS keyboard service gives them (letters as typed in lower case).
+# Sourced by dosbox_run.sh; SNAPSHOT is the script drivers' mark for a copy of
+# the screen, not a key.
+SNAPSHOT=0xFFFF
+ESC=0x011B TAB=0x0F09 ENTER=0x1C0D CTRL_ENTER=0x1C0A CTRL_BKSP=0x0E7F SPACE=0x3920
+CTRL_C=0x2E03 CTRL_Z=0x2C1A
+A=0x1E61 B=0x3062 D=0x2064 N=0x316E R=0x1372 X=0x2D78 Y=0x1579
+ALT_Q=0x1000 ALT_T=0x1400
+F1=0x3B00 F2=0x3C00 F3=0x3D00 F4=0x3E00 F5=0x3F00 F6=0x4000 F8=0x4200 F9=0x4300
+SHIFT_F2=0x5500 SHIFT_F3=0x5600 SHIFT_F5=0x5800 SHIFT_F10=0x5D00
+HOME=0x4700 UP=0x4800 DOWN=0x5000
