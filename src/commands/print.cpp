@@ -80,11 +80,11 @@ void print_date_line(Printout& out, const EditorState& e) {
   out.spaces(CENTRE - (weekday + date + 4) / 2).text(line).text(CR_LF);
 }
 
-void print_header(Printout& out, const Popup& p, const Headings& h) {
-  const Settings& settings = p.v.settings;
+void print_header(Printout& out, const VelmoState& v, const Headings& h) {
+  const Settings& settings = v.settings;
   out.text(CR_LF).text(TWO_LINE_FEEDS);
   out.spaces(TITLE_INDENT).text(h.title).text(CR_LF);
-  print_date_line(out, p.v.editor);
+  print_date_line(out, v.editor);
   out.spaces(CENTRE - str_length(settings.base_name()) / 2).text(settings.base_name()).text(CR_LF);
   out.text(CR_LF);
   out.text(h.heading1).spaces(HEADING_GAP).text(TIME_DATE).text(CR_LF);
@@ -113,11 +113,11 @@ void print_task_line(Printout& out, const TaskRecord& record) {
 
 // The task count and, when shown, the total time: the status text without the
 // list name before them or the help hint after them.
-void print_summary(Printout& out, const Popup& p) {
+void print_summary(Printout& out, const VelmoState& v) {
   char status[STATUS_TEXT_SIZE];
-  build_status_text(p.v.settings, p.v.editor, status);
+  build_status_text(v.settings, v.editor, status);
   char* summary = status + STATUS_COUNT_COLUMN;
-  if (p.v.settings.total_time_mode != 1) {
+  if (v.settings.total_time_mode != 1) {
     char* tasks = std::strstr(summary, " Tasks");
     if (tasks != nullptr) tasks[str_length(" Tasks")] = '\0';
   }
@@ -135,10 +135,9 @@ bool esc_waiting(KeySource& keys, EditorState& e) {
 }
 
 // True when Esc stopped the printout before the last task.
-bool print_tasks(Printout& out, Popup& p) {
-  const EditorState& e = p.v.editor;
+bool print_tasks(Printout& out, KeySource& keys, EditorState& e) {
   for (int position = 0; position < e.task_count && !out.aborted(); ++position) {
-    if (esc_waiting(p.keys, p.v.editor)) return true;
+    if (esc_waiting(keys, e)) return true;
     print_task_line(out, e.task_at(position));
     if (position == FIRST_PAGE_TASKS - 1) out.text(FORM_FEED);
   }
@@ -147,12 +146,12 @@ bool print_tasks(Printout& out, Popup& p) {
 
 void print_report(Popup& p) {
   Printout out(p.printer_channel());
-  print_header(out, p, heading_sets[heading_set_for(p.v.settings.default_list_file.data())]);
-  bool stopped = !out.aborted() && print_tasks(out, p);
+  print_header(out, p.v, heading_sets[heading_set_for(p.v.settings.default_list_file.data())]);
+  bool stopped = !out.aborted() && print_tasks(out, p.keys, p.v.editor);
   if (stopped)
     out.text(CR_LF).text(TERMINATED).text(CR_LF);
   else
-    print_summary(out, p);
+    print_summary(out, p.v);
   printer_end_printout(p.printer_channel());
 }
 
