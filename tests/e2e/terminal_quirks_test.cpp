@@ -112,12 +112,15 @@ TEST(TerminalQuirks, EveryModeThePopUpSetsComesBackAsTheTerminalHadIt) {
   EXPECT_NE(closing.find("\x1b[2 q"), std::string::npos) << "the cursor style is not the terminal's";
   EXPECT_EQ(closing.find("\x1b[0 q"), std::string::npos);
 
+  // A cursor style COMMAND leaves set goes back to the terminal's own at the end.
+  terminal.send("printf '\\033[5 q'; exit\r");
+  ASSERT_TRUE(terminal.read_until("exit"));
   terminal.mark();
-  terminal.send("exit\r");
   EXPECT_EQ(terminal.wait_exit(), 0);
   terminal.read_until("\x1b[?1039l", 2s);
   EXPECT_NE(terminal.since_mark().find("\x1b[?1036l\x1b[?1039l"), std::string::npos)
       << "Alt sends ESC still after velmo";
+  EXPECT_NE(terminal.since_mark().find("\x1b[2 q"), std::string::npos) << terminal.since_mark();
 }
 
 }  // namespace

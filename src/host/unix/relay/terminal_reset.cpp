@@ -14,7 +14,8 @@ std::string kitty_pop(int depth) { return "\x1b[<" + std::to_string(depth) + "u"
 
 }  // namespace
 
-std::string outer_terminal_reset(const CommandModes& modes, bool command_running) {
+std::string outer_terminal_reset(const CommandModes& modes, bool command_running,
+                                 std::string_view cursor_style_back) {
   std::string out;
   if (modes.alternate_screen) {
     if (modes.alt_kitty.depth > 0) out += kitty_pop(modes.alt_kitty.depth);
@@ -23,7 +24,7 @@ std::string outer_terminal_reset(const CommandModes& modes, bool command_running
   if (modes.main_kitty.depth > 0) out += kitty_pop(modes.main_kitty.depth);
   // Without a parameter: the terminal's own configured level, which 0 would lose.
   if (modes.modify_other_keys != 0) out += "\x1b[>4m";
-  if (modes.cursor_style != 0) out += "\x1b[0 q";
+  if (modes.cursor_style != 0) out += cursor_style_back;
   if (!modes.cursor_visible) out += "\x1b[?25h";
   // The shell's prompt, and anything velmo still says, on a line of its own.
   if (command_running) out += std::string("\x1b[0m") + UNTRACKED_MODES_OFF + "\r\n";

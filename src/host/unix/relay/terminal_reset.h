@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/unix/relay/output_tracker.h"
 
@@ -14,6 +15,8 @@ namespace velmo {
 // followed: mouse and focus reports, bracketed paste, application keys.
 // Nothing that is already off is touched, except those untracked modes; then
 // a new line, as COMMAND's last line may be unfinished.
-std::string outer_terminal_reset(const CommandModes& modes, bool command_running);
+// A cursor style COMMAND set goes back to `cursor_style_back`, the terminal's own.
+std::string outer_terminal_reset(const CommandModes& modes, bool command_running,
+                                 std::string_view cursor_style_back = "\x1b[0 q");
 
 }  // namespace velmo

@@ -55,6 +55,7 @@ class PopupTerminal final : public KeySource {
   // What the terminal has told of itself: the cursor style to give back where
   // COMMAND set none.
   void learn_terminal(const TerminalReport& report);
+  const std::string& cursor_style_back() const { return cursor_style_back_; }
 
  private:
   void flush_frame();

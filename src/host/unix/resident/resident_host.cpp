@@ -99,7 +99,8 @@ int ResidentHost::run() {
 void ResidentHost::end_residency() {
   relay_.stop();
   // The relay threads are gone: the screen and the terminal are this thread's alone.
-  std::string reset = outer_terminal_reset(relay_.screen().modes(), !relay_.command_ended()) +
+  std::string reset = outer_terminal_reset(relay_.screen().modes(), !relay_.command_ended(),
+                                           popup_terminal_.cursor_style_back()) +
                       terminal_modes_off_;
   if (!terminal_closed()) relay_.write_terminal(reset);
   relay_.hang_up();
