@@ -73,6 +73,8 @@ TEST(JobControl, AStopWhileTheListIsOpenRedrawsItOnFg) {
   const pid_t velmo = only_child(h->pid());
   h->send(ALT_T);
   ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();
+  // The terminal's answer to the pop-up's question is velmo's, not the shell's.
+  ASSERT_TRUE(h->wait_quiet(300ms));
   ASSERT_EQ(::kill(velmo, SIGTSTP), 0);
   ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return !is_raw(p); }));
   h->send("clear; fg\r");

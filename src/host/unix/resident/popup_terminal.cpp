@@ -167,8 +167,9 @@ void PopupTerminal::save_interrupted() {
     std::string out = open_at_open_.empty() ? "" : CANCEL_SEQUENCE;
     if (own_alternate_screen_) out += decset(1049, true);
     // A terminal may say it has an alternate screen and ignore the switch
-    // (xterm with titeInhibit): asked again, it tells.
-    if (own_alternate_screen_) {
+    // (xterm with titeInhibit): asked again, it tells. Once it has said the
+    // switch took, it is not asked again.
+    if (own_alternate_screen_ && !alternate_screen_works_) {
       out += ALTERNATE_SCREEN_QUESTION;
       input_.await_terminal_report(ALTERNATE_ANSWER_WAIT_MS);
       asking_alternate_ = true;
@@ -188,7 +189,10 @@ void PopupTerminal::check_alternate_screen(bool now) {
   const std::optional<TerminalReport> report = input_.take_terminal_report(now);
   if (!report) return;
   asking_alternate_ = false;
-  if (report->alternate_screen_mode != 2) return;
+  if (report->alternate_screen_mode != 2) {
+    alternate_screen_works_ = report->answered;
+    return;
+  }
   relay_.exclusive([&] { relay_.screen().terminal_ignores_alternate_screen(); });
   own_alternate_screen_ = false;
 }

@@ -78,6 +78,7 @@ class PopupTerminal final : public KeySource {
   bool own_alternate_screen_ = false;  // the pop-up switched the terminal to its alternate screen
   bool output_kept_ = false;           // COMMAND's output is being kept for the pop-up's end
   bool asking_alternate_ = false;      // whether the switch to the alternate screen took
+  bool alternate_screen_works_ = false;  // the terminal said so
   // The terminfo entry's keypad transmit and local strings (smkx, rmkx): the
   // keys then send what the entry says they send.
   std::string keypad_transmit_, keypad_local_;
