@@ -2,6 +2,7 @@
 // name for the file commands, and list records built field by field.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ inline std::string record_of(const TaskRecord& task) {
 }
 
 // Keys that type a text.
+// The done record of fill_tasks' task n as marked at 09:05 on 12/21.
+inline std::string done_of(const TaskRecord& task, const char* status, const char* time = "09:05") {
+  TaskRecord done = task;
+  std::memcpy(done.text(PRIORITY_OFFSET), status, 3);
+  if (time != nullptr) std::memcpy(done.text(TIME_OFFSET), time, 5);
+  std::memcpy(done.text(DUE_DATE_OFFSET), "12/21", 5);
+  return record_of(done);
+}
+
 inline std::vector<KeyStroke> typed(const char* text) {
   std::vector<KeyStroke> keys;
   for (; *text != '\0'; ++text) keys.push_back(ascii_key(*text));

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "support/vterm_replay.h"
+#include "support/utf8_text.h"
 
 namespace velmo {
 namespace {

@@ -2,6 +2,8 @@
 // feed them in, then read the cells, the cursor, bells and scrolled-off lines.
 #pragma once
 
+#include "support/utf8_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -59,10 +61,5 @@ class VtermReplay {
   int bells_ = 0;
   int lines_scrolled_off_ = 0;
 };
-
-// The UTF-8 encoding of one code point.
-std::string utf8_of(char32_t code_point);
-// The code points of a UTF-8 text; malformed input is a test failure, not a guess.
-std::u32string decode_utf8(std::string_view text);
 
 }  // namespace velmo::testing

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "file_command_rig.h"
+#include "commands/file_command_rig.h"
 #include "host/unix/files/host_file_store.h"
 #include "support/temp_dir.h"
 
