@@ -1,12 +1,7 @@
 // velmo against the limits a real machine sets: a terminal that stops reading
 // a non-blocking output, few descriptors, a huge window, a small address space.
 // Each ends cleanly or goes on working; none spins or crashes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "raw_terminal.h"
 #include "velmo_session.h"
 
 namespace velmo::testing {
@@ -33,62 +29,12 @@ long cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
-// velmo on a pseudo-terminal whose file description is non-blocking (as any
-// program on the terminal may leave it) and that nobody reads until drain().
-class UnreadTerminal {
- public:
-  explicit UnreadTerminal(const PtyOptions& options) {
-    winsize size{25, 80, 0, 0};
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-      for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
-      for (const std::string& name : options.unset) ::unsetenv(name.c_str());
-      ::setenv("TERM", "xterm-256color", 1);
-      if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
-      std::vector<char*> argv;
-      for (const std::string& word : options.argv) argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~UnreadTerminal() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  pid_t pid() const { return pid_; }
-  void send(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  // Reads until `text` has arrived; everything read so far.
-  bool drain_until(std::string_view text, Timeout timeout = DEFAULT_TIMEOUT) {
-    const auto deadline = Clock::now() + timeout;
-    char buffer[65536];
-    while (output_.find(text) == std::string::npos) {
-      if (Clock::now() >= deadline) return false;
-      pollfd readable{master_, POLLIN, 0};
-      if (::poll(&readable, 1, 100) <= 0) continue;
-      ssize_t count = ::read(master_, buffer, sizeof buffer);
-      if (count <= 0) return false;
-      output_.append(buffer, static_cast<std::size_t>(count));
-    }
-    return true;
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string output_;
-};
-
 TEST(Limits, ATerminalThatStopsReadingANonBlockingOutputIsWaitedForWithoutSpinning) {
   VelmoSession session;
-  UnreadTerminal terminal(session.options(bash_command()));
+  // A terminal whose file description is non-blocking and that nobody reads until later.
+  RawTerminal terminal(session.options(bash_command()), true);
   ASSERT_GT(terminal.pid(), 0);
-  ASSERT_TRUE(terminal.drain_until("$ ")) << terminal.output();
+  ASSERT_TRUE(terminal.read_until("$ ")) << terminal.output();
   // Pop-ups, each given time to draw its frame, until the terminal's buffer
   // is full in the middle of one; then output to relay behind them. Esc in its
   // unambiguous form: the keys pile up unread while velmo waits.
@@ -105,7 +51,7 @@ TEST(Limits, ATerminalThatStopsReadingANonBlockingOutputIsWaitedForWithoutSpinni
   const long used = cpu_ticks(terminal.pid()) - before;
   EXPECT_LT(used, ::sysconf(_SC_CLK_TCK) / 5) << "velmo used more than a fifth of a processor";
 
-  ASSERT_TRUE(terminal.drain_until("END\r\n", 60s))
+  ASSERT_TRUE(terminal.read_until("END\r\n", 60s))
       << terminal.output().size() << " bytes, ending in "
       << terminal.output().substr(terminal.output().size() - std::min<std::size_t>(300, terminal.output().size()));
   std::string numbers;

@@ -3,75 +3,12 @@
 // steady block cursor) and that shows reverse video: every mode the pop-up sets
 // for itself is given back as the terminal had it.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "raw_terminal.h"
 #include "velmo_session.h"
 
 namespace velmo::testing {
 namespace {
-
-// velmo on a pseudo-terminal of its own whose every byte the test reads and
-// whose answers it writes itself.
-class AnsweringTerminal {
- public:
-  explicit AnsweringTerminal(const PtyOptions& options) {
-    winsize size{25, 80, 0, 0};
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
-      for (const std::string& name : options.unset) ::unsetenv(name.c_str());
-      ::setenv("TERM", "xterm-256color", 1);
-      if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
-      std::vector<char*> argv;
-      for (const std::string& word : options.argv) argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~AnsweringTerminal() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  void send(std::string_view bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // Everything from the last mark on, once `text` is among it.
-  bool read_until(std::string_view text, Timeout timeout = DEFAULT_TIMEOUT) {
-    const auto deadline = Clock::now() + timeout;
-    char buffer[65536];
-    while (output_.find(text, mark_) == std::string::npos) {
-      if (Clock::now() >= deadline) return false;
-      pollfd readable{master_, POLLIN, 0};
-      if (::poll(&readable, 1, 100) <= 0) continue;
-      const ssize_t count = ::read(master_, buffer, sizeof buffer);
-      if (count <= 0) return false;
-      output_.append(buffer, static_cast<std::size_t>(count));
-    }
-    return true;
-  }
-  std::string since_mark() const { return output_.substr(mark_); }
-  void mark() { mark_ = output_.size(); }
-  int wait_exit() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string output_;
-  std::size_t mark_ = 0;
-};
 
 constexpr char XTERM_ANSWERS[] =
     "\x1b[?1049;2$y\x1b[?1047;2$y\x1b[?1036;2$y\x1b[?1039;2$y\x1b[?5;1$y"
@@ -79,7 +16,7 @@ constexpr char XTERM_ANSWERS[] =
 
 TEST(TerminalQuirks, EveryModeThePopUpSetsComesBackAsTheTerminalHadIt) {
   VelmoSession session;
-  AnsweringTerminal terminal(session.options(bash_command()));
+  RawTerminal terminal(session.options(bash_command()));
   ASSERT_TRUE(terminal.read_until("\x1b[c")) << "velmo asked nothing";
   const std::string queries = terminal.since_mark();
   EXPECT_NE(queries.find("\x1b[?1036$p"), std::string::npos);
