@@ -98,7 +98,7 @@ TaskRecord done_record(const VelmoState& v, Clock& clock_source, const char* sta
 // marking can go on into this file or another one.
 void marking_failed(Popup& p) {
   EditorState& e = p.v.editor;
-  unmark_description(p);
+  unmark_description(p.screen, p.v);
   e.editor_mode = EDITING;
   e.current_field = DESCRIPTION_FIELD;
   e.cursor_column = field_first_column[DESCRIPTION_FIELD];

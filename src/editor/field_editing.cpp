@@ -196,11 +196,11 @@ void start_new_task(Popup& p) {
     e.redraw_flags |= redraw_status;
     return;
   }
-  if (e.cursor_row < LIST_BOTTOM_ROW) scroll_list_window(p, SCROLL_DOWN, e.cursor_row);
+  if (e.cursor_row < LIST_BOTTOM_ROW) scroll_list_window(p.screen, p.v, SCROLL_DOWN, e.cursor_row);
   insert_new_task(e, e.current_task);
   e.current_field = DESCRIPTION_FIELD;
   e.cursor_column = DESCRIPTION_COLUMN;
-  draw_task_row(p, e.current_record(), e.cursor_row);
+  draw_task_row(p.screen, p.v, e.current_record(), e.cursor_row);
   e.redraw_flags |= redraw_status;
 }
 
@@ -227,15 +227,15 @@ void delete_current_task(Popup& p) {
   take_off_list(e, row);
 
   // On the bottom row this only blanks that row.
-  scroll_list_window(p, SCROLL_UP, e.cursor_row);
+  scroll_list_window(p.screen, p.v, SCROLL_UP, e.cursor_row);
   if (e.current_task == e.task_count) {  // the last task went
     --e.current_task;
     if (e.cursor_row > LIST_TOP_ROW)
       --e.cursor_row;
     else
-      draw_task_row(p, e.current_record(), LIST_TOP_ROW);
+      draw_task_row(p.screen, p.v, e.current_record(), LIST_TOP_ROW);
   }
-  draw_list_row(p, LIST_BOTTOM_ROW, e.current_task + (LIST_BOTTOM_ROW - e.cursor_row));
+  draw_list_row(p.screen, p.v, LIST_BOTTOM_ROW, e.current_task + (LIST_BOTTOM_ROW - e.cursor_row));
   // The highlight of marking mode went with the task: nothing is left to
   // remove from the row it stood on.
   if (e.editor_mode == MARKING) e.marked_screen_row = e.cursor_row;

@@ -13,7 +13,7 @@ namespace {
 void leave_mode(Popup& p) {
   EditorState& e = p.v.editor;
   if (e.editor_mode == MARKING) {
-    unmark_description(p);
+    unmark_description(p.screen, p.v);
     p.hooks.end_marking(p);
   }
   e.editor_mode = EDITING;

@@ -24,20 +24,20 @@ std::uint8_t upper_case(char letter) {
 
 }  // namespace
 
-void draw_date_line(Popup& p) {
-  const EditorState& e = p.v.editor;
-  const std::uint8_t normal = p.v.settings.normal_attribute;
+void draw_date_line(Screen& screen, const VelmoState& v) {
+  const EditorState& e = v.editor;
+  const std::uint8_t normal = v.settings.normal_attribute;
   char text[LONGEST_LONG_DATE + 1];
   const int length = weekday_name(text, e.current_year, e.current_month, e.current_day);
-  fill_cells(p.screen, ' ', DATE_ROW, 30, 40, normal);
-  move_cursor(p.screen, DATE_ROW, WEEKDAY_CENTRE_COLUMN - length);
+  fill_cells(screen, ' ', DATE_ROW, 30, 40, normal);
+  move_cursor(screen, DATE_ROW, WEEKDAY_CENTRE_COLUMN - length);
   for (int k = 0; k < length; ++k) {
-    put_char(p.screen, upper_case(text[k]));
-    put_char(p.screen, ' ');
+    put_char(screen, upper_case(text[k]));
+    put_char(screen, ' ');
   }
   const int date_length =
       format_date(DATE_LONG, text, e.current_year, e.current_month, e.current_day);
-  put_text(p.screen, text, DATE_ROW, DATE_LINE_END_COLUMN - date_length, normal);
+  put_text(screen, text, DATE_ROW, DATE_LINE_END_COLUMN - date_length, normal);
 }
 
 void put_record_text(Screen& screen, const TaskRecord& record, int offset, int row, int column,
@@ -52,26 +52,26 @@ void put_record_text(Screen& screen, const TaskRecord& record, int offset, int r
   put_text(screen, text, row, column, attribute);
 }
 
-void draw_task_row(Popup& p, const TaskRecord& record, int row) {
+void draw_task_row(Screen& screen, const VelmoState& v, const TaskRecord& record, int row) {
   static constexpr int starts_of_texts[] = {0, 2, 3, 4, 6};  // the fields that begin a text
-  const std::uint8_t normal = p.v.settings.normal_attribute;
+  const std::uint8_t normal = v.settings.normal_attribute;
   for (int field : starts_of_texts)
-    put_record_text(p.screen, record, field_offset[field], row, field_first_column[field], normal);
-  draw_rules(p.screen, normal, row);
+    put_record_text(screen, record, field_offset[field], row, field_first_column[field], normal);
+  draw_rules(screen, normal, row);
 }
 
-void draw_list_row(Popup& p, int row, int position) {
-  if (position >= 0 && position < p.v.editor.task_count)
-    draw_task_row(p, p.v.editor.task_at(position), row);
+void draw_list_row(Screen& screen, const VelmoState& v, int row, int position) {
+  if (position >= 0 && position < v.editor.task_count)
+    draw_task_row(screen, v, v.editor.task_at(position), row);
   else
-    draw_rules(p.screen, p.v.settings.normal_attribute, row);
+    draw_rules(screen, v.settings.normal_attribute, row);
 }
 
-void unmark_description(Popup& p) {
-  const EditorState& e = p.v.editor;
+void unmark_description(Screen& screen, const VelmoState& v) {
+  const EditorState& e = v.editor;
   if (e.marked_screen_row < LIST_TOP_ROW || e.marked_screen_row > LIST_BOTTOM_ROW) return;
-  put_record_text(p.screen, e.task_at(e.marked_task), DESCRIPTION_OFFSET, e.marked_screen_row,
-                  field_first_column[DESCRIPTION_FIELD], p.v.settings.normal_attribute);
+  put_record_text(screen, e.task_at(e.marked_task), DESCRIPTION_OFFSET, e.marked_screen_row,
+                  field_first_column[DESCRIPTION_FIELD], v.settings.normal_attribute);
 }
 
 void exchange_message_line(Screen& screen, WindowImage<1, MESSAGE_WIDTH>& saved) {
@@ -91,17 +91,17 @@ void show_status_text(Popup& p) {
   show_message(p, text);
 }
 
-void redraw_list_window(Popup& p) {
-  scroll_window(p.screen, SCROLL_UP, 0, LIST_TOP_ROW, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
-                LIST_RIGHT_COLUMN, p.v.settings.normal_attribute);
-  int position = p.v.editor.first_visible_task();
+void redraw_list_window(Screen& screen, const VelmoState& v) {
+  scroll_window(screen, SCROLL_UP, 0, LIST_TOP_ROW, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
+                LIST_RIGHT_COLUMN, v.settings.normal_attribute);
+  int position = v.editor.first_visible_task();
   for (int row = LIST_TOP_ROW; row <= LIST_BOTTOM_ROW; ++row, ++position)
-    draw_list_row(p, row, position);
+    draw_list_row(screen, v, row, position);
 }
 
-void scroll_list_window(Popup& p, ScrollDirection direction, int top_row) {
-  scroll_window(p.screen, direction, 1, top_row, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
-                LIST_RIGHT_COLUMN, p.v.settings.normal_attribute);
+void scroll_list_window(Screen& screen, const VelmoState& v, ScrollDirection direction, int top_row) {
+  scroll_window(screen, direction, 1, top_row, LIST_LEFT_COLUMN, LIST_BOTTOM_ROW,
+                LIST_RIGHT_COLUMN, v.settings.normal_attribute);
 }
 
 }  // namespace velmo

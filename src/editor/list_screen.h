@@ -10,6 +10,7 @@
 namespace velmo {
 
 struct Popup;
+struct VelmoState;
 
 inline constexpr int DATE_ROW = 1;
 inline constexpr int LIST_LEFT_COLUMN = 1;
@@ -25,7 +26,7 @@ inline constexpr int MESSAGE_WIDTH = MESSAGE_LAST_COLUMN - MESSAGE_FIRST_COLUMN 
 inline bool in_description_columns(int column) { return column >= 15 && column <= 64; }
 
 // The weekday spelt out in spaced capitals and the long date, on row 1.
-void draw_date_line(Popup& p);
+void draw_date_line(Screen& screen, const VelmoState& v);
 // A record's text from a byte offset to its terminating zero. A record loaded
 // from a file keeps its bytes as they were, so a text without its zero runs on
 // into the next field, but never past the record's end.
@@ -33,13 +34,13 @@ void put_record_text(Screen& screen, const TaskRecord& record, int offset, int r
                      std::uint8_t attribute);
 // One task's five texts at their columns and the row's two rules; the cells in
 // between are left as they are.
-void draw_task_row(Popup& p, const TaskRecord& record, int row);
+void draw_task_row(Screen& screen, const VelmoState& v, const TaskRecord& record, int row);
 // A window row with the task at a display position, or only its two rules when
 // no task stands there.
-void draw_list_row(Popup& p, int row, int position);
+void draw_list_row(Screen& screen, const VelmoState& v, int row, int position);
 // The marked task's description back in the normal colour, when its row is in
 // the list window.
-void unmark_description(Popup& p);
+void unmark_description(Screen& screen, const VelmoState& v);
 // The message line blanked in the highlight colour, then the text from column 14.
 int show_message(Popup& p, const char* text);
 // The message line exchanged with an image of it: the first exchange keeps
@@ -47,10 +48,10 @@ int show_message(Popup& p, const char* text);
 void exchange_message_line(Screen& screen, WindowImage<1, MESSAGE_WIDTH>& saved);
 void show_status_text(Popup& p);
 // Clears the list window and draws the 15 rows from first_visible_task on.
-void redraw_list_window(Popup& p);
+void redraw_list_window(Screen& screen, const VelmoState& v);
 // Moves the window's rows from top_row to the bottom one line up (SCROLL_UP) or
 // down (SCROLL_DOWN); the uncovered row is blank and the caller draws it.
-void scroll_list_window(Popup& p, ScrollDirection direction, int top_row);
+void scroll_list_window(Screen& screen, const VelmoState& v, ScrollDirection direction, int top_row);
 
 // Settles the cursor between fields and in the current mode, redraws what the
 // redraw flags ask for and places the cursor for the next key.

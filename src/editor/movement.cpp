@@ -18,18 +18,18 @@ bool last_is_current(const EditorState& e) { return e.current_task == e.task_cou
 // The marked task is about to move with the window; its description goes back
 // to the normal colour first so that no highlight is left behind.
 void unmark_before_slide(Popup& p) {
-  if (p.v.editor.editor_mode == MARKING) unmark_description(p);
+  if (p.v.editor.editor_mode == MARKING) unmark_description(p.screen, p.v);
 }
 
 // The window moves by one line and the marked row moves with it.
 void scroll_window_down(Popup& p) {
   ++p.v.editor.marked_screen_row;
-  scroll_list_window(p, SCROLL_DOWN, LIST_TOP_ROW);
+  scroll_list_window(p.screen, p.v, SCROLL_DOWN, LIST_TOP_ROW);
 }
 
 void scroll_window_up(Popup& p) {
   --p.v.editor.marked_screen_row;
-  scroll_list_window(p, SCROLL_UP, LIST_TOP_ROW);
+  scroll_list_window(p.screen, p.v, SCROLL_UP, LIST_TOP_ROW);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void cursor_up(Popup& p) {
   } else {
     scroll_window_down(p);
     --e.current_task;
-    draw_task_row(p, e.current_record(), LIST_TOP_ROW);
+    draw_task_row(p.screen, p.v, e.current_record(), LIST_TOP_ROW);
   }
 }
 
@@ -58,7 +58,7 @@ void cursor_down(Popup& p) {
   } else {
     scroll_window_up(p);
     ++e.current_task;
-    draw_task_row(p, e.current_record(), LIST_BOTTOM_ROW);
+    draw_task_row(p.screen, p.v, e.current_record(), LIST_BOTTOM_ROW);
   }
 }
 
@@ -81,7 +81,7 @@ void slide_list_down(Popup& p) {
   unmark_before_slide(p);
   scroll_window_down(p);
   --e.current_task;
-  draw_list_row(p, LIST_TOP_ROW, e.first_visible_task());
+  draw_list_row(p.screen, p.v, LIST_TOP_ROW, e.first_visible_task());
 }
 
 void slide_list_up(Popup& p) {
@@ -97,7 +97,7 @@ void slide_list_up(Popup& p) {
     --e.current_task;
     --e.cursor_row;
   }
-  draw_list_row(p, LIST_BOTTOM_ROW, e.current_task + (LIST_BOTTOM_ROW - e.cursor_row));
+  draw_list_row(p.screen, p.v, LIST_BOTTOM_ROW, e.current_task + (LIST_BOTTOM_ROW - e.cursor_row));
   e.marked_screen_row = e.cursor_row;
 }
 

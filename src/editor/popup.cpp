@@ -24,7 +24,7 @@ void start_popup(Popup& p) {
   swap_window(p.screen, p.v.screen_form, 0, 0);
   set_cursor_shape(p.screen, e.insert_mode);
   install_error_handler(p);
-  draw_date_line(p);
+  draw_date_line(p.screen, p.v);
   if (e.list_file_state == LOAD_AT_FIRST_POPUP)
     p.hooks.load_list_file(p);  // once: the load leaves LIST_LOADED or LIST_NOT_FILED
   else

@@ -48,7 +48,7 @@ void hold_mode_column(EditorState& e) {
 void move_marking_highlight(Popup& p, bool list_redrawn) {
   EditorState& e = p.v.editor;
   const int description_column = field_first_column[DESCRIPTION_FIELD];
-  if (!list_redrawn && e.marked_screen_row != e.cursor_row) unmark_description(p);
+  if (!list_redrawn && e.marked_screen_row != e.cursor_row) unmark_description(p.screen, p.v);
   put_record_text(p.screen, e.current_record(), DESCRIPTION_OFFSET, e.cursor_row, description_column,
                   p.v.settings.highlight_attribute);
   e.marked_screen_row = e.cursor_row;
@@ -66,7 +66,7 @@ void refresh_step(Popup& p) {
   hold_mode_column(e);
   e.cursor_direction = NOT_MOVED;
   const bool list_redrawn = (e.redraw_flags & redraw_list) != 0;
-  if (list_redrawn) redraw_list_window(p);
+  if (list_redrawn) redraw_list_window(p.screen, p.v);
   if (e.editor_mode == MARKING) {
     move_marking_highlight(p, list_redrawn);
     return;  // the status text waits until marking ends

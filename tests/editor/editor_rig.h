@@ -105,7 +105,7 @@ inline Screen redrawn_window(const VelmoState& v, const Screen& shown) {
   FakeKernel kernel;
   if (v.editor.editor_mode != MARKING) {  // drawing alone, without a copy of the state
     Popup same(const_cast<VelmoState&>(v), screen, no_keys, clock, kernel, editor_hooks());
-    redraw_list_window(same);
+    redraw_list_window(same.screen, same.v);
     return screen;
   }
   auto state = std::make_unique<VelmoState>(v);

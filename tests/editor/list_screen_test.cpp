@@ -39,7 +39,7 @@ TEST_F(ListScreenTest, MessageLineIsBlankedThenWrittenFromColumn14) {
 TEST_F(ListScreenTest, TaskRowWritesItsTextsAndRulesOnly) {
   fill_cells(rig.screen, '~', 9, 1, 78, 0);
   fill_tasks(rig.editor(), 1);
-  draw_task_row(rig.popup, rig.editor().task_at(0), 9);
+  draw_task_row(rig.popup.screen, rig.popup.v, rig.editor().task_at(0), 9);
   EXPECT_EQ(row_text(rig.screen, 9),
             cp437_from_utf8("║~01/00~│~B2 ~~Task number 0                                   ~~00:00~│~12/00~║"));
 }
@@ -51,7 +51,7 @@ TEST_F(ListScreenTest, ATaskWithoutTerminatorsIsDrawnToTheRecordsEndOnly) {
   auto record = std::make_unique<TaskRecord>();
   record->bytes.fill('X');
   fill_cells(rig.screen, '~', 9, 1, 78, 0);
-  draw_task_row(rig.popup, *record, 9);
+  draw_task_row(rig.popup.screen, rig.popup.v, *record, 9);
   // Column 1 was not written; 2-72 from the entered date's run, then each later
   // text from its own column to the record's end; the rules at 8 and 71.
   EXPECT_EQ(row_text(rig.screen, 9), cp437_from_utf8("║~") + std::string(6, 'X') +
@@ -62,10 +62,10 @@ TEST_F(ListScreenTest, ATaskWithoutTerminatorsIsDrawnToTheRecordsEndOnly) {
 
 TEST_F(ListScreenTest, ScrollingOneLineMovesOnlyTheWindowBelowTheTopRow) {
   fill_tasks(rig.editor(), 15);
-  redraw_list_window(rig.popup);
+  redraw_list_window(rig.popup.screen, rig.popup.v);
   const Screen before = rig.screen;
 
-  scroll_list_window(rig.popup, SCROLL_DOWN, 9);
+  scroll_list_window(rig.popup.screen, rig.popup.v, SCROLL_DOWN, 9);
   for (int row = 10; row <= 19; ++row)
     EXPECT_EQ(row_text(rig.screen, row, 1, 78), row_text(before, row - 1, 1, 78)) << row;
   EXPECT_EQ(row_text(rig.screen, 9, 1, 78), std::string(78, ' '));
@@ -76,7 +76,7 @@ TEST_F(ListScreenTest, ScrollingOneLineMovesOnlyTheWindowBelowTheTopRow) {
   }
   EXPECT_EQ(row_text(rig.screen, 20), row_text(before, 20));
 
-  scroll_list_window(rig.popup, SCROLL_UP, 5);
+  scroll_list_window(rig.popup.screen, rig.popup.v, SCROLL_UP, 5);
   EXPECT_EQ(row_text(rig.screen, 5, 1, 78), row_text(before, 6, 1, 78));
   EXPECT_EQ(row_text(rig.screen, 19, 1, 78), std::string(78, ' '));
   EXPECT_EQ(attributes(19), std::string(80, 'n'));
@@ -85,10 +85,10 @@ TEST_F(ListScreenTest, ScrollingOneLineMovesOnlyTheWindowBelowTheTopRow) {
 TEST_F(ListScreenTest, ListRowShowsTheTaskOrOnlyTheRules) {
   fill_tasks(rig.editor(), 2);
   fill_cells(rig.screen, ' ', 12, 1, 78, 0);
-  draw_list_row(rig.popup, 12, 1);
+  draw_list_row(rig.popup.screen, rig.popup.v, 12, 1);
   EXPECT_EQ(row_text(rig.screen, 12, 15, 48), task_description(1));
   fill_cells(rig.screen, ' ', 13, 1, 78, 0);
-  draw_list_row(rig.popup, 13, 2);
+  draw_list_row(rig.popup.screen, rig.popup.v, 13, 2);
   EXPECT_EQ(row_text(rig.screen, 13),
             cp437_from_utf8("║       │                                                              │       ║"));
 }
@@ -105,7 +105,7 @@ TEST_F(ListScreenTest, DateLineReplacesALongerDate) {
   for (const auto& d : dates) {
     EditorState& e = rig.editor();
     e.current_year = d.year, e.current_month = d.month, e.current_day = d.day;
-    draw_date_line(rig.popup);
+    draw_date_line(rig.popup.screen, rig.popup.v);
     EXPECT_EQ(row_text(rig.screen, 1), cp437_from_utf8(d.line));
     EXPECT_EQ(attributes(1), std::string(80, 'n'));
   }
