@@ -25,7 +25,7 @@ bool frame_complete(const PtyHarness& h) {
          h.row_text(5, 15, 24) == "Update Things-To-Do List";
 }
 
-bool command_screen_back(const PtyHarness& h) {
+bool program_screen_back(const PtyHarness& h) {
   return h.row_text(4) == "READY" && h.row_text(24).empty() && !h.screen_contains("Things To Do");
 }
 
@@ -78,7 +78,7 @@ bool measure_list_echo(PtyHarness& h, int keys, std::vector<double>& echo_ms, st
     }
     echo_ms.push_back(ms);
   }
-  if (!timed(h, "\x1b", save_question, ms, bytes) || !timed(h, "n", command_screen_back, ms, bytes)) {
+  if (!timed(h, "\x1b", save_question, ms, bytes) || !timed(h, "n", program_screen_back, ms, bytes)) {
     error = "the list did not close:\n" + h.screen_dump();
     return false;
   }
@@ -136,7 +136,7 @@ HotkeyResult measure_hotkey(const BenchSetup& setup, int runs) {
       return result;
     }
     h.wait_quiet(20ms);  // anything sent after the frame would count as the next one
-    if (!timed(h, "\x1b", command_screen_back, sample.close_ms, sample.close_bytes)) {
+    if (!timed(h, "\x1b", program_screen_back, sample.close_ms, sample.close_bytes)) {
       result.error = "the screen did not come back after Esc:\n" + h.screen_dump();
       return result;
     }

@@ -1,5 +1,5 @@
 // velmo_tracker_bench: how fast COMMAND's output goes through the screen
-// tracking that every relayed byte passes (CommandScreen::feed on the main
+// tracking that every relayed byte passes (ProgramScreen::feed on the main
 // screen: the OutputTracker and the bounded tail kept for a full-screen
 // program). Three kinds of output:
 //
@@ -14,7 +14,7 @@
 //
 // Then the alternate screen, where every byte is also emulated: full screens
 // of 256-colour cells (as the relay benchmark's second file) through
-// CommandScreen::feed, next to libvterm alone on the same bytes, in the same
+// ProgramScreen::feed, next to libvterm alone on the same bytes, in the same
 // reads. No goal: velmo's filters cost their share, and what a later repaint
 // in the same read overwrites never reaches libvterm.
 #include <algorithm>
@@ -26,7 +26,7 @@
 
 #include <vterm.h>
 
-#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/program_screen.h"
 
 #include "colour_screens.h"
 
@@ -101,14 +101,14 @@ double best_rate(const std::string& output, std::size_t target, Feed feed) {
 }
 
 double mb_per_s(const std::string& output) {
-  velmo::CommandScreen screen(25, 80);
+  velmo::ProgramScreen screen(25, 80);
   return best_rate(output, TARGET, [&](std::string_view read) { screen.feed(read); });
 }
 
 constexpr char ALTERNATE_SCREEN[] = "\x1b[?1049h";
 
 double alternate_mb_per_s(const std::string& output) {
-  velmo::CommandScreen screen(25, 80);
+  velmo::ProgramScreen screen(25, 80);
   screen.settle_terminal(true, {});
   screen.feed(ALTERNATE_SCREEN);
   return best_rate(output, TARGET / 8, [&](std::string_view read) { screen.feed(read); });

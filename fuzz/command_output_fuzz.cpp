@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/program_screen.h"
 #include "host/unix/relay/output_tracker.h"
 
 namespace {
 
 using velmo::CommandModes;
-using velmo::CommandScreen;
+using velmo::ProgramScreen;
 using velmo::OutputTracker;
 
 void require(bool condition) {
@@ -80,7 +80,7 @@ struct Emulated {
 };
 
 Emulated emulate(const Pieces& pieces) {
-  CommandScreen screen(ROWS, COLUMNS);
+  ProgramScreen screen(ROWS, COLUMNS);
   for (std::string_view piece : pieces) screen.feed(piece);
   Emulated result{screen.modes(), {}};
   screen.append_alternate_redraw(result.redraw);

@@ -17,7 +17,7 @@
 #include "console/cp437.h"
 #include "host/unix/kit/kit_listener.h"
 #include "host/unix/kit/kit_protocol.h"
-#include "host/unix/resident/resident.h"
+#include "host/unix/wrapper/resident.h"
 #include "io/task_record.h"
 
 namespace {

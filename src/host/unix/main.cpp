@@ -13,8 +13,8 @@
 #include "host/unix/kit/kit_protocol.h"
 #include "host/unix/kit/runtime_dir.h"
 #include "host/unix/kit/shell_client.h"
-#include "host/unix/resident/process_limits.h"
-#include "host/unix/resident/resident.h"
+#include "host/unix/wrapper/process_limits.h"
+#include "host/unix/wrapper/resident.h"
 #include "resident/program_name.h"
 #include "startup/startup.h"
 

@@ -32,7 +32,7 @@ constexpr int QUIET_MS = 200;
 
 }  // namespace
 
-OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScreen& screen)
+OutputRelay::OutputRelay(int master_fd, int terminal_fd, int wake_fd, ProgramScreen& screen)
     : master_fd_(master_fd),
       terminal_fd_(terminal_fd),
       wake_fd_(wake_fd),

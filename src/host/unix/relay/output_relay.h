@@ -1,5 +1,5 @@
 // COMMAND's output on its way to the terminal: one thread reads it, a second
-// writes it and a third puts it through the CommandScreen, so that reading the
+// writes it and a third puts it through the ProgramScreen, so that reading the
 // next piece overlaps writing the last one and emulating it (the relay then
 // runs as fast as its slowest part, not as the sum of all three). Every byte
 // reaches the screen in order, but after the terminal has been given it, never
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/program_screen.h"
 #include "host/unix/relay/page_buffer.h"
 #include "host/unix/unique_fd.h"
 
@@ -26,7 +26,7 @@ class OutputRelay {
  public:
   // wake_fd is written to (one byte) when the master side closes or the terminal
   // stops taking output, so that a thread waiting in poll notices.
-  OutputRelay(int master_fd, int terminal_fd, int wake_fd, CommandScreen& screen);
+  OutputRelay(int master_fd, int terminal_fd, int wake_fd, ProgramScreen& screen);
   ~OutputRelay();
   OutputRelay(const OutputRelay&) = delete;
   OutputRelay& operator=(const OutputRelay&) = delete;
@@ -35,7 +35,7 @@ class OutputRelay {
   // Sends what is queued, puts it through the screen and ends the threads.
   void stop();
 
-  // Runs f with the CommandScreen and the terminal to itself: everything COMMAND
+  // Runs f with the ProgramScreen and the terminal to itself: everything COMMAND
   // wrote before has reached the terminal and the screen, and nothing is read
   // meanwhile.
   template <typename F>
@@ -94,7 +94,7 @@ class OutputRelay {
   int master_fd_;
   int terminal_fd_;
   int wake_fd_;
-  CommandScreen& screen_;
+  ProgramScreen& screen_;
   UniqueFd stop_read_;   // the reader's end of a pipe that tells it to stop
   UniqueFd stop_write_;
 

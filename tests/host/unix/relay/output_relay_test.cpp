@@ -80,7 +80,7 @@ class OutputRelayTest : public ::testing::Test {
     return received_;
   }
 
-  CommandScreen screen_{25, 80};
+  ProgramScreen screen_{25, 80};
   UniqueFd from_command_, command_, terminal_, to_terminal_, wake_read_, wake_write_;
   std::unique_ptr<OutputRelay> relay_;
   std::thread reader_;

@@ -22,17 +22,17 @@ struct VTermScreen;
 
 namespace velmo {
 
-class CommandScreen final : private OutputTracker::Listener {
+class ProgramScreen final : private OutputTracker::Listener {
  public:
   struct Position {  // 0-based
     int row = 0;
     int column = 0;
   };
 
-  CommandScreen(int rows, int columns);
-  ~CommandScreen() override;
-  CommandScreen(const CommandScreen&) = delete;
-  CommandScreen& operator=(const CommandScreen&) = delete;
+  ProgramScreen(int rows, int columns);
+  ~ProgramScreen() override;
+  ProgramScreen(const ProgramScreen&) = delete;
+  ProgramScreen& operator=(const ProgramScreen&) = delete;
 
   // Once the terminal has told what it is, soon after velmo's start: where the
   // cursor was at the start, so that a program that switches to the alternate

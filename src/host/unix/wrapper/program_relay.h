@@ -10,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/program_screen.h"
 #include "host/unix/relay/output_relay.h"
 #include "host/unix/terminal/renderer.h"
 #include "host/unix/unique_fd.h"
 
 namespace velmo {
 
-class CommandRelay {
+class ProgramRelay {
  public:
-  CommandRelay(UniqueFd master, pid_t child, int terminal_out, TerminalSize size);
+  ProgramRelay(UniqueFd master, pid_t child, int terminal_out, TerminalSize size);
 
   void start() { output_.start(); }
   // Sends what is queued and ends the relay threads: from then on the emulated
@@ -38,7 +38,7 @@ class CommandRelay {
     output_.exclusive_terminal(f);
   }
   OutputRelay& output() { return output_; }
-  CommandScreen& screen() { return screen_; }
+  ProgramScreen& screen() { return screen_; }
   // Only inside exclusive(), or once stopped.
   void write_terminal(std::string_view bytes);
 
@@ -91,7 +91,7 @@ class CommandRelay {
   bool terminal_closed_ = false;
   std::string to_command_;
   WakePipe wake_;
-  CommandScreen screen_;
+  ProgramScreen screen_;
   OutputRelay output_;
 };
 

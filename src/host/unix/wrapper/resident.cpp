@@ -1,4 +1,4 @@
-#include "host/unix/resident/resident.h"
+#include "host/unix/wrapper/resident.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,11 +10,11 @@
 #include "host/unix/kit/caller_terminal.h"
 #include "host/unix/kit/shell_requests.h"
 #include "host/unix/relay/emulation_size.h"
-#include "host/unix/resident/crash_restore.h"
-#include "host/unix/resident/pty_session.h"
-#include "host/unix/resident/resident_host.h"
-#include "host/unix/resident/signals.h"
-#include "host/unix/resident/terminal_guard.h"
+#include "host/unix/wrapper/crash_restore.h"
+#include "host/unix/wrapper/pty_session.h"
+#include "host/unix/wrapper/resident_host.h"
+#include "host/unix/wrapper/signals.h"
+#include "host/unix/wrapper/terminal_guard.h"
 #include "host/unix/system_clock.h"
 
 namespace velmo {

@@ -1,4 +1,4 @@
-#include "host/unix/resident/terminal_guard.h"
+#include "host/unix/wrapper/terminal_guard.h"
 
 #include <unistd.h>
 

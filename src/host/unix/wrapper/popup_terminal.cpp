@@ -1,4 +1,4 @@
-#include "host/unix/resident/popup_terminal.h"
+#include "host/unix/wrapper/popup_terminal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +40,7 @@ std::string terminfo_string(const std::optional<TerminfoEntry>& entry, int index
 
 }  // namespace
 
-PopupTerminal::PopupTerminal(TerminalInput& input, CommandRelay& relay, EventPump& pump,
+PopupTerminal::PopupTerminal(TerminalInput& input, ProgramRelay& relay, EventPump& pump,
                              TerminalSize size)
     : input_(input),
       relay_(relay),
@@ -215,7 +215,7 @@ void PopupTerminal::restore_interrupted() {
 
 // The replay goes out as it was kept, after the modes, without a copy of its own.
 void PopupTerminal::restore_with(std::string_view kept, bool cut) {
-  CommandScreen& command = relay_.screen();
+  ProgramScreen& command = relay_.screen();
   const CommandModes& now = command.modes();
   std::string out = "\x1b[<u\x1b[0m";
   bool still_alternate = now.alternate_screen;
@@ -232,7 +232,7 @@ void PopupTerminal::restore_with(std::string_view kept, bool cut) {
     if (now.kitty_flags() != 0) out += "\x1b[=" + std::to_string(now.kitty_flags()) + ";1u";
     out += modes_back(now);
     command.append_alternate_redraw(out);
-    const CommandScreen::Position cursor = command.cursor_position();
+    const ProgramScreen::Position cursor = command.cursor_position();
     out += drawing_modes_back_at(now, cursor.row, cursor.column);
     out += command.open_sequence();
   } else {

@@ -1,4 +1,4 @@
-#include "host/unix/resident/pty_session.h"
+#include "host/unix/wrapper/pty_session.h"
 
 #include <fcntl.h>
 #include <signal.h>

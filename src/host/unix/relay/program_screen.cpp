@@ -1,4 +1,4 @@
-#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/program_screen.h"
 
 #include <vterm.h>
 
@@ -152,15 +152,15 @@ void write_in_runs(VTerm* vterm, std::string_view text) {
 
 }  // namespace
 
-CommandScreen::CommandScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+ProgramScreen::ProgramScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   main_tail_.reserve(2 * MAIN_TAIL_KEEP);
 }
 
-CommandScreen::~CommandScreen() {
+ProgramScreen::~ProgramScreen() {
   if (vterm_ != nullptr) vterm_free(vterm_);
 }
 
-void CommandScreen::feed(std::string_view bytes) {
+void ProgramScreen::feed(std::string_view bytes) {
   // A flood of text on an emulated main screen: only its last screenful can
   // be seen, and only that goes through libvterm. A scroll region would keep
   // lines outside it from scrolling off.
@@ -183,7 +183,7 @@ void CommandScreen::feed(std::string_view bytes) {
   chunk_ = {};
 }
 
-void CommandScreen::settle_terminal(bool keeps_main_screen, Position start_cursor) {
+void ProgramScreen::settle_terminal(bool keeps_main_screen, Position start_cursor) {
   if (settled_) return;
   settled_ = true;
   start_cursor_ = start_cursor;
@@ -196,7 +196,7 @@ void CommandScreen::settle_terminal(bool keeps_main_screen, Position start_curso
   start_output_.shrink_to_fit();
 }
 
-void CommandScreen::terminal_ignores_alternate_screen() {
+void ProgramScreen::terminal_ignores_alternate_screen() {
   if (main_emulated_) return;
   main_emulated_ = true;
   // On the alternate screen the emulator runs already, from the main screen
@@ -204,7 +204,7 @@ void CommandScreen::terminal_ignores_alternate_screen() {
   if (!tracker_.modes().alternate_screen) start_emulator(false);
 }
 
-void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
+void ProgramScreen::alternate_screen_changed(bool on, std::size_t offset) {
   if (main_emulated_) return;  // one screen, as on the terminal: nothing switches
   std::string_view part = chunk_.substr(chunk_done_, offset - chunk_done_);
   chunk_done_ = offset;
@@ -222,7 +222,7 @@ void CommandScreen::alternate_screen_changed(bool on, std::size_t offset) {
 // broken sequence shows as one U+FFFD, as on a terminal. The emulator thus
 // does not depend on where COMMAND's reads ended. Sequences it cannot take
 // are left out.
-void CommandScreen::write_emulator(std::string_view bytes) {
+void ProgramScreen::write_emulator(std::string_view bytes) {
   if (vterm_ == nullptr) return;
   filtered_.clear();
   strings_.filter(bytes, filtered_);
@@ -250,13 +250,13 @@ void CommandScreen::write_emulator(std::string_view bytes) {
   write_in_runs(vterm_, repaints_.condense(std::string_view(emulator_input_).substr(0, last), condensed_));
 }
 
-void CommandScreen::write_last_character() const {
+void ProgramScreen::write_last_character() const {
   if (vterm_ == nullptr || last_character_.empty()) return;
   write_in_runs(vterm_, last_character_);
   last_character_.clear();
 }
 
-void CommandScreen::remember_main(std::string_view bytes) {
+void ProgramScreen::remember_main(std::string_view bytes) {
   if (bytes.size() >= MAIN_TAIL_KEEP) {
     main_tail_whole_ = main_tail_whole_ && main_tail_.empty() && bytes.size() == MAIN_TAIL_KEEP;
     main_tail_.assign(bytes.substr(bytes.size() - MAIN_TAIL_KEEP));
@@ -269,7 +269,7 @@ void CommandScreen::remember_main(std::string_view bytes) {
   }
 }
 
-void CommandScreen::start_emulator(bool from_start_output) {
+void ProgramScreen::start_emulator(bool from_start_output) {
   if (vterm_ != nullptr) vterm_free(vterm_);
   unfinished_utf8_.clear();
   last_character_.clear();
@@ -295,7 +295,7 @@ void CommandScreen::start_emulator(bool from_start_output) {
 // Output since velmo started goes on from where the cursor was then; a tail of
 // it starts at a line boundary, so that it does not begin inside a sequence,
 // wherever the cursor is.
-void CommandScreen::replay_into_emulator(std::string_view output, bool from_start) {
+void ProgramScreen::replay_into_emulator(std::string_view output, bool from_start) {
   if (from_start) {
     replay_preamble();
     const std::string home = "\x1b[" + std::to_string(start_cursor_.row + 1) + ";" +
@@ -309,7 +309,7 @@ void CommandScreen::replay_into_emulator(std::string_view output, bool from_star
 
 // The preamble's lines end on the row above the start's cursor; those that
 // scrolled off the top before the start are left out.
-void CommandScreen::replay_preamble() {
+void ProgramScreen::replay_preamble() {
   std::vector<std::string_view> lines;
   std::string_view rest = preamble_;
   while (!rest.empty()) {
@@ -327,7 +327,7 @@ void CommandScreen::replay_preamble() {
   write_last_character();  // before the start's cursor is set, not after it
 }
 
-void CommandScreen::resize(int rows, int columns) {
+void ProgramScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   write_last_character();  // it came at the old size
@@ -336,7 +336,7 @@ void CommandScreen::resize(int rows, int columns) {
   repaints_.forget_modes();  // and what the new size does to margins is libvterm's business
 }
 
-void CommandScreen::append_alternate_redraw(std::string& out) const {
+void ProgramScreen::append_alternate_redraw(std::string& out) const {
   write_last_character();
   out += "\x1b[0m";
   Pen current;
@@ -373,7 +373,7 @@ void CommandScreen::append_alternate_redraw(std::string& out) const {
   append_sgr(out, pen_of_state(state));
 }
 
-CommandScreen::Position CommandScreen::cursor_position() const {
+ProgramScreen::Position ProgramScreen::cursor_position() const {
   if (vterm_ == nullptr) return {};
   write_last_character();
   VTermPos cursor;
@@ -381,7 +381,7 @@ CommandScreen::Position CommandScreen::cursor_position() const {
   return {cursor.row, cursor.col};
 }
 
-std::string CommandScreen::alternate_row_text(int row) const {
+std::string ProgramScreen::alternate_row_text(int row) const {
   write_last_character();
   std::string text;
   if (vterm_screen_ == nullptr) return text;

@@ -1,4 +1,4 @@
-#include "host/unix/resident/process_limits.h"
+#include "host/unix/wrapper/process_limits.h"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "host/unix/resident/signals.h"
+#include "host/unix/wrapper/signals.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The terminal's input through a real pipe: what goes to COMMAND, what opens
 // the pop-up, what the pop-up reads, and the wait for a sequence cut short.
-#include "host/unix/resident/terminal_input.h"
+#include "host/unix/wrapper/terminal_input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/unix/resident/command_relay.h"
+#include "host/unix/wrapper/program_relay.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include "host/unix/platform/platform.h"
 #include "host/unix/relay/hotkey_encoder.h"
 #include "host/unix/relay/terminal_write.h"
-#include "host/unix/resident/pty_session.h"
+#include "host/unix/wrapper/pty_session.h"
 
 namespace velmo {
 
@@ -31,7 +31,7 @@ constexpr int HANG_UP_POLL_MS = 10;
 
 }  // namespace
 
-CommandRelay::WakePipe::WakePipe() {
+ProgramRelay::WakePipe::WakePipe() {
   int fds[2];
   if (platform::make_pipe(fds, true)) {
     read.reset(fds[0]);
@@ -39,27 +39,27 @@ CommandRelay::WakePipe::WakePipe() {
   }
 }
 
-CommandRelay::CommandRelay(UniqueFd master, pid_t child, int terminal_out, TerminalSize size)
+ProgramRelay::ProgramRelay(UniqueFd master, pid_t child, int terminal_out, TerminalSize size)
     : master_(std::move(master)),
       child_(child),
       terminal_out_(terminal_out),
       screen_(size.rows, size.columns),
       output_(master_.get(), terminal_out, wake_.write.get(), screen_) {}
 
-void CommandRelay::write_terminal(std::string_view bytes) {
+void ProgramRelay::write_terminal(std::string_view bytes) {
   if (!terminal_closed_ && !write_fully(terminal_out_, bytes)) terminal_closed_ = true;
 }
 
-void CommandRelay::write_keys() {
+void ProgramRelay::write_keys() {
   ssize_t count = ::write(master_.get(), to_command_.data(), to_command_.size());
   if (count > 0) to_command_.erase(0, static_cast<std::size_t>(count));
 }
 
-void CommandRelay::pass_hotkey(std::uint8_t scan_code) {
+void ProgramRelay::pass_hotkey(std::uint8_t scan_code) {
   exclusive([&] { to_command_ += encode_hotkey(scan_code, screen_.modes()); });
 }
 
-void CommandRelay::handle_wake() {
+void ProgramRelay::handle_wake() {
   char drained[64];
   while (::read(wake_.read.get(), drained, sizeof drained) > 0) {
   }
@@ -70,7 +70,7 @@ void CommandRelay::handle_wake() {
   if (output_.terminal_closed()) terminal_closed_ = true;
 }
 
-void CommandRelay::reap() {
+void ProgramRelay::reap() {
   int status = 0;
   if (child_ > 0 && ::waitpid(child_, &status, WNOHANG) == child_) {
     exit_status_ = exit_status_of(status);
@@ -78,14 +78,14 @@ void CommandRelay::reap() {
   }
 }
 
-void CommandRelay::resize(const winsize& size) {
+void ProgramRelay::resize(const winsize& size) {
   exclusive([&] {
     screen_.resize(size.ws_row, size.ws_col);
     if (!master_closed_) ::ioctl(master_.get(), TIOCSWINSZ, &size);
   });
 }
 
-void CommandRelay::wait_for_last_output() {
+void ProgramRelay::wait_for_last_output() {
   auto deadline = Clock::now() + std::chrono::milliseconds(LAST_OUTPUT_WAIT_MS);
   while (!output_.master_closed() && !output_.terminal_closed() && Clock::now() < deadline) {
     pollfd woken{wake_.read.get(), POLLIN, 0};
@@ -95,7 +95,7 @@ void CommandRelay::wait_for_last_output() {
 }
 
 // Closing the master ends COMMAND's input; SIGHUP is the terminal's hang-up.
-void CommandRelay::hang_up() {
+void ProgramRelay::hang_up() {
   master_closed_ = true;
   master_.reset();
   if (child_exited_ || child_ <= 0) return;

@@ -1,4 +1,4 @@
-#include "host/unix/relay/command_screen.h"
+#include "host/unix/relay/program_screen.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -50,14 +50,14 @@ class Terminal {
   VTermScreen* screen_;
 };
 
-TEST(CommandScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
+TEST(ProgramScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
   const std::string output =
       "$ less file\r\n"
       "\x1b[?1049h\x1b[H\x1b[2J"
       "first line\r\n\x1b[1;31mred bold\x1b[0m and \x1b[38;5;200mindexed\x1b[0m\r\n"
       "\x1b[48;2;1;2;3mrgb background\x1b[0m \xe4\xb8\xad wide\r\n"
       "\x1b[7mreverse\x1b[m\x1b[5;3H";
-  CommandScreen screen(10, 40);
+  ProgramScreen screen(10, 40);
   screen.feed(output);
   ASSERT_TRUE(screen.modes().alternate_screen);
   EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "first line");
@@ -84,8 +84,8 @@ TEST(CommandScreen, EmulatesTheAlternateScreenAndRepaintsItExactly) {
   EXPECT_EQ(repainted.cursor().col, 2);
 }
 
-TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
-  CommandScreen screen(5, 20);
+TEST(ProgramScreen, AProgramStartsWhereTheShellLeftTheCursor) {
+  ProgramScreen screen(5, 20);
   screen.feed("one\r\ntwo\r\nab");
   screen.feed("\x1b[?1049h");  // clears, but leaves the cursor where it was
   screen.feed("X");
@@ -94,8 +94,8 @@ TEST(CommandScreen, AProgramStartsWhereTheShellLeftTheCursor) {
 
 // The banner and whatever was on the terminal before velmo are above the cursor
 // at the start; COMMAND's output goes on from there.
-TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
-  CommandScreen screen(8, 20);
+TEST(ProgramScreen, StartsFromWhereTheTerminalHadItsCursor) {
+  ProgramScreen screen(8, 20);
   screen.feed("$ ");
   screen.settle_terminal(true, {4, 0});  // the answer comes after the first output
   screen.feed("\x1b[?1049h" "Menu: 1) a\r\nchoice? ");
@@ -105,7 +105,7 @@ TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
   EXPECT_EQ(screen.cursor_position().column, 8);
 
   // a program that switched before the answer came starts again from it
-  CommandScreen early(8, 20);
+  ProgramScreen early(8, 20);
   early.feed("$ \x1b[?1049h" "Menu\r\n");
   early.feed("choice? ");
   early.settle_terminal(true, {4, 0});
@@ -115,7 +115,7 @@ TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
   EXPECT_EQ(trimmed(early.alternate_row_text(5)), "choice? x");
 
   // once the start has scrolled out of what is kept, the tail is all there is
-  CommandScreen flooded(8, 20);
+  ProgramScreen flooded(8, 20);
   flooded.settle_terminal(true, {4, 0});
   for (int k = 0; k < 10000; ++k) flooded.feed("line " + std::to_string(k) + "\r\n");
   flooded.feed("\x1b[?1049hX");
@@ -123,10 +123,10 @@ TEST(CommandScreen, StartsFromWhereTheTerminalHadItsCursor) {
 }
 
 // Without an alternate screen on the terminal there is one screen, from the start.
-TEST(CommandScreen, EmulatesTheMainScreenWhereTheTerminalHasOnlyThat) {
+TEST(ProgramScreen, EmulatesTheMainScreenWhereTheTerminalHasOnlyThat) {
   const std::string output =
       "\x1b[1;32mgreen\x1b[0m\r\nplain\r\n\x1b[?1049hdrawn over\x1b(0qq\x1b(B end";
-  CommandScreen screen(6, 30);
+  ProgramScreen screen(6, 30);
   // what came before the terminal had answered counts as well
   const std::size_t answered_at = output.find("plain");
   screen.feed(output.substr(0, answered_at));
@@ -146,8 +146,8 @@ TEST(CommandScreen, EmulatesTheMainScreenWhereTheTerminalHasOnlyThat) {
   EXPECT_EQ(repainted.cursor().row, 4);
 }
 
-TEST(CommandScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
-  CommandScreen screen(5, 20);
+TEST(ProgramScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
+  ProgramScreen screen(5, 20);
   screen.feed("main\x1b[?1049h\x1b[Halt\x1b[?1049lmain again");
   EXPECT_FALSE(screen.modes().alternate_screen);
   screen.feed("\x1b[?1049h\x1b[2J\x1b[Hnew");
@@ -157,7 +157,7 @@ TEST(CommandScreen, SwitchesInsideOneChunkAndBackToTheMainScreen) {
 // A read may end inside a UTF-8 sequence, whole or broken: the screen shows
 // the same as when all the bytes came in one read, each broken sequence as
 // one U+FFFD.
-TEST(CommandScreen, AUtf8SequenceCutBetweenReadsShowsAsInOneRead) {
+TEST(ProgramScreen, AUtf8SequenceCutBetweenReadsShowsAsInOneRead) {
   const struct {
     const char* first;
     const char* second;
@@ -173,7 +173,7 @@ TEST(CommandScreen, AUtf8SequenceCutBetweenReadsShowsAsInOneRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    CommandScreen whole(5, 20), cut(5, 20);
+    ProgramScreen whole(5, 20), cut(5, 20);
     whole.feed(std::string("\x1b[?1049h") + c.first + c.second);
     cut.feed(std::string("\x1b[?1049h") + c.first);
     cut.feed(c.second);
@@ -184,12 +184,12 @@ TEST(CommandScreen, AUtf8SequenceCutBetweenReadsShowsAsInOneRead) {
 
 // Line drawing (ESC ( 0) right after other characters, in one read or cut
 // anywhere: the letters show as lines.
-TEST(CommandScreen, LineDrawingAfterOtherCharactersShowsAsLines) {
+TEST(ProgramScreen, LineDrawingAfterOtherCharactersShowsAsLines) {
   const std::string output = "\x1b[?1049h\x1b(0\xc3\xa9lqk\x1b(B\xc3\xa9q";
   const std::string shown = "\xc3\xa9\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\xc3\xa9q";  // é┌─┐éq
   for (std::size_t cut = 0; cut <= output.size(); ++cut) {
     SCOPED_TRACE(cut);
-    CommandScreen screen(5, 20);
+    ProgramScreen screen(5, 20);
     screen.feed(output.substr(0, cut));
     screen.feed(output.substr(cut));
     EXPECT_EQ(trimmed(screen.alternate_row_text(0)), shown);
@@ -198,14 +198,14 @@ TEST(CommandScreen, LineDrawingAfterOtherCharactersShowsAsLines) {
 
 // A repeat before any character (CSI b) returns, and what follows shows. Run
 // in a child process, so that a screen that never returns fails at once.
-TEST(CommandScreen, ARepeatBeforeAnyCharacterReturns) {
+TEST(ProgramScreen, ARepeatBeforeAnyCharacterReturns) {
   for (const char* output : {"\x1b[?1049h\x1b[3b", "\x1b[?1049h\x1b[2J\x1b[b", "\x1b[b\x1b[?1049h"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(output)));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       alarm(10);
-      CommandScreen screen(5, 20);
+      ProgramScreen screen(5, 20);
       screen.feed(output);
       screen.feed("X");
       _exit(trimmed(screen.alternate_row_text(0)).ends_with("X") ? 0 : 1);
@@ -219,14 +219,14 @@ TEST(CommandScreen, ARepeatBeforeAnyCharacterReturns) {
 // A C1 control written as UTF-8, then a character in insert mode: libvterm
 // crashes on this, so the emulation leaves the control out. In a child
 // process, so that a crash fails this test alone.
-TEST(CommandScreen, AUtf8C1ControlInInsertModeIsLeftOut) {
+TEST(ProgramScreen, AUtf8C1ControlInInsertModeIsLeftOut) {
   for (const char* control : {"\xc2\x80", "\xc2\x85", "\xc2\x8f", "\xc2\x9b", "\xc2\x9f"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(control)));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       alarm(10);
-      CommandScreen screen(5, 20);
+      ProgramScreen screen(5, 20);
       screen.feed(std::string("\x1b[?1049h\x1b[4h") + control + "m\xc2\xa0n");
       _exit(trimmed(screen.alternate_row_text(0)) == "m\xc2\xa0n" ? 0 : 1);
     }
@@ -238,11 +238,11 @@ TEST(CommandScreen, AUtf8C1ControlInInsertModeIsLeftOut) {
 
 // Terminals swallow these strings; the emulation must too, or the screen it
 // puts back shows their content.
-TEST(CommandScreen, StringsAreNeverText) {
+TEST(ProgramScreen, StringsAreNeverText) {
   for (const char* output : {"\x1b_Ga=T;AAAA\x1b\\", "\x1b^private\x1b\\", "\x1bXstring\x07",
                              "\x1bPqdata\x1b\\", "\x1b]0;title\x07"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(output)));
-    CommandScreen screen(5, 20);
+    ProgramScreen screen(5, 20);
     screen.feed("\x1b[?1049h\x1b[Hab");
     const std::string bytes = output;
     for (std::size_t k = 0; k < bytes.size(); ++k) screen.feed(bytes.substr(k, 1));
@@ -252,10 +252,10 @@ TEST(CommandScreen, StringsAreNeverText) {
 }
 
 // Status requests (DECRQSS) that the emulator knows and does not know.
-TEST(CommandScreen, AStatusRequestIsAnsweredAndLeavesTheScreenAsItWas) {
+TEST(ProgramScreen, AStatusRequestIsAnsweredAndLeavesTheScreenAsItWas) {
   for (const char* request : {"1", " q", "m", ""}) {
     SCOPED_TRACE(request);
-    CommandScreen screen(5, 20);
+    ProgramScreen screen(5, 20);
     screen.feed(std::string("\x1b[?1049hA\x1bP$q") + request + "\x1b\\B");
     EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
   }
@@ -263,11 +263,11 @@ TEST(CommandScreen, AStatusRequestIsAnsweredAndLeavesTheScreenAsItWas) {
 
 // More parameters than the emulator has room for, on the alternate screen and
 // in the main-screen output replayed when a program switches over.
-TEST(CommandScreen, ASequenceWithTooManyParametersIsLeftOut) {
+TEST(ProgramScreen, ASequenceWithTooManyParametersIsLeftOut) {
   std::string overlong = "\x1b[1";
   for (int k = 2; k <= 40; ++k) overlong += ";" + std::to_string(k);
   overlong += "m";
-  CommandScreen screen(5, 20);
+  ProgramScreen screen(5, 20);
   screen.feed("shell " + overlong + "\x1b[?1049h\x1b[HA");
   screen.feed(overlong + "B");
   EXPECT_EQ(trimmed(screen.alternate_row_text(0)), "AB");
@@ -275,9 +275,9 @@ TEST(CommandScreen, ASequenceWithTooManyParametersIsLeftOut) {
 
 // A combining mark that a later read brings joins the character before it,
 // also in the last column, as when both came in one read.
-TEST(CommandScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
+TEST(ProgramScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
   const std::string before = "\x1b[?1049h\x1b[Habcde", mark = "\xcc\x81";  // U+0301
-  CommandScreen whole(3, 5), cut(3, 5);
+  ProgramScreen whole(3, 5), cut(3, 5);
   whole.feed(before + mark + "x");
   cut.feed(before);
   cut.feed(mark);
@@ -285,13 +285,13 @@ TEST(CommandScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
   EXPECT_EQ(cut.alternate_row_text(0), "abcde" + mark);
   EXPECT_EQ(cut.alternate_row_text(1), "x    ");
   EXPECT_EQ(cut.alternate_row_text(1), whole.alternate_row_text(1));
-  CommandScreen last(3, 5);
+  ProgramScreen last(3, 5);
   last.feed(before);
   EXPECT_EQ(last.alternate_row_text(0), "abcde");  // the last character is shown all the same
 }
 
-TEST(CommandScreen, FollowsAResize) {
-  CommandScreen screen(5, 20);
+TEST(ProgramScreen, FollowsAResize) {
+  ProgramScreen screen(5, 20);
   screen.feed("\x1b[?1049h\x1b[H");
   screen.resize(8, 30);
   screen.feed("\x1b[8;30Hz");
@@ -311,7 +311,7 @@ namespace {
 // Screens drawn over one another in one large read (where what each overwrites
 // is left out of the emulation) and in reads too short to hold a screen must
 // end in the same repaint, to the pen and the cursor.
-TEST(CommandScreen, AFloodOfRepaintsInOneReadEndsAsInSmallReads) {
+TEST(ProgramScreen, AFloodOfRepaintsInOneReadEndsAsInSmallReads) {
   std::string output = "\x1b[?1049hbefore\x1b[1;4m";
   for (int screen = 0; screen < 30; ++screen) {
     output += "\x1b[H";
@@ -324,7 +324,7 @@ TEST(CommandScreen, AFloodOfRepaintsInOneReadEndsAsInSmallReads) {
     }
     output += "\x1b[" + std::to_string(screen % 3) + "m\x1b[12;" + std::to_string(screen + 1) + "H";
   }
-  CommandScreen whole(25, 80), pieces(25, 80);
+  ProgramScreen whole(25, 80), pieces(25, 80);
   whole.feed(output);
   for (std::size_t at = 0; at < output.size(); at += 7) pieces.feed(std::string_view(output).substr(at, 7));
   std::string expected, repainted;
@@ -342,8 +342,8 @@ namespace {
 
 // A deletion leaves the right half of a wide character in the first column,
 // which libvterm marks with U+FFFFFFFF: the repaint shows a blank there.
-TEST(CommandScreen, TheRightHalfOfAWideCharacterAloneIsABlank) {
-  CommandScreen screen(25, 80);
+TEST(ProgramScreen, TheRightHalfOfAWideCharacterAloneIsABlank) {
+  ProgramScreen screen(25, 80);
   screen.feed("\x1b[?1049h\xe4\xb8\xad" "b\x1b[1;1H\x1b[P");
   EXPECT_EQ(trimmed(screen.alternate_row_text(0)), " b");
   std::string redraw;

@@ -1,4 +1,4 @@
-#include "host/unix/resident/terminal_input.h"
+#include "host/unix/wrapper/terminal_input.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/unix/resident/foreground_directory.h"
+#include "host/unix/wrapper/foreground_directory.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/unix/resident/resident_host.h"
+#include "host/unix/wrapper/resident_host.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,9 +18,9 @@
 #include "host/unix/platform/platform.h"
 #include "host/unix/relay/emulation_size.h"
 #include "host/unix/relay/terminal_reset.h"
-#include "host/unix/resident/crash_restore.h"
-#include "host/unix/resident/foreground_directory.h"
-#include "host/unix/resident/signals.h"
+#include "host/unix/wrapper/crash_restore.h"
+#include "host/unix/wrapper/foreground_directory.h"
+#include "host/unix/wrapper/signals.h"
 #include "host/unix/system_clock.h"
 #include "host/unix/terminal/terminal_probe.h"
 
@@ -67,7 +67,7 @@ void ResidentHost::settle_terminal(bool now) {
   terminal_settled_ = true;
   const bool keeps_main_screen = terminal_keeps_main_screen(
       *report, std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"));
-  const CommandScreen::Position start{report->cursor_row.value_or(0),
+  const ProgramScreen::Position start{report->cursor_row.value_or(0),
                                       report->cursor_column.value_or(0)};
   relay_.exclusive([&] {
     relay_.screen().settle_terminal(keeps_main_screen, start);

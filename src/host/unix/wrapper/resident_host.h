@@ -16,9 +16,9 @@
 #include "host/unix/kept/popup_hand_over.h"
 #include "host/unix/kept/shared_list.h"
 #include "host/unix/kit/kit_listener.h"
-#include "host/unix/resident/command_relay.h"
-#include "host/unix/resident/popup_terminal.h"
-#include "host/unix/resident/terminal_input.h"
+#include "host/unix/wrapper/program_relay.h"
+#include "host/unix/wrapper/popup_terminal.h"
+#include "host/unix/wrapper/terminal_input.h"
 #include "host/unix/terminal/renderer.h"
 #include "host/unix/unique_fd.h"
 #include "io/printer_sink.h"
@@ -81,7 +81,7 @@ class ResidentHost final : public Kernel, private EventPump {
   std::string terminal_modes_off_;  // what velmo set on the terminal for itself, undone at the end
 
   TerminalInput input_;
-  CommandRelay relay_;
+  ProgramRelay relay_;
   PopupTerminal popup_terminal_;
 
   HostFileStore files_;

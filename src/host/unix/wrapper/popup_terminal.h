@@ -9,8 +9,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "host/unix/relay/output_tracker.h"
-#include "host/unix/resident/command_relay.h"
-#include "host/unix/resident/terminal_input.h"
+#include "host/unix/wrapper/program_relay.h"
+#include "host/unix/wrapper/terminal_input.h"
 #include "host/unix/terminal/renderer.h"
 #include "host/unix/terminal/terminal_probe.h"
 
@@ -31,7 +31,7 @@ class EventPump {
 
 class PopupTerminal final : public KeySource {
  public:
-  PopupTerminal(TerminalInput& input, CommandRelay& relay, EventPump& pump, TerminalSize size);
+  PopupTerminal(TerminalInput& input, ProgramRelay& relay, EventPump& pump, TerminalSize size);
 
   Screen& screen() { return screen_; }
   void resize(TerminalSize size) { size_ = size; }
@@ -65,7 +65,7 @@ class PopupTerminal final : public KeySource {
   bool take_key(KeyStroke& key, bool consume);
 
   TerminalInput& input_;
-  CommandRelay& relay_;
+  ProgramRelay& relay_;
   EventPump& pump_;
   Screen screen_;
   Renderer renderer_;

@@ -1,6 +1,6 @@
 // The pop-up's keys over the resident copy's one wait: how often it wakes the
 // pump, and for how long it asks to sleep, while the list waits for a key.
-#include "host/unix/resident/popup_terminal.h"
+#include "host/unix/wrapper/popup_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ struct PopupRig {
   TerminalInput input{0x7F};
   UniqueFd sink{::open("/dev/null", O_WRONLY | O_CLOEXEC)};
   CountingPump pump;
-  CommandRelay relay;
+  ProgramRelay relay;
   PopupTerminal terminal;
 };
 

@@ -1,4 +1,4 @@
-#include "host/unix/resident/crash_restore.h"
+#include "host/unix/wrapper/crash_restore.h"
 
 #include <signal.h>
 #include <unistd.h>
