@@ -77,6 +77,9 @@ TEST(JobControl, AStopWhileTheListIsOpenRedrawsItOnFg) {
   ASSERT_TRUE(h->wait_quiet(300ms));
   ASSERT_EQ(::kill(velmo, SIGTSTP), 0);
   ASSERT_TRUE(h->wait_for([](const PtyHarness& p) { return !is_raw(p); }));
+  // velmo puts the terminal back before it stops: what is typed before the
+  // shell tells of the stop may still be velmo's to read.
+  ASSERT_TRUE(h->wait_for_text("Stopped")) << h->screen_dump();
   h->send("clear; fg\r");
   EXPECT_TRUE(h->wait_for(is_raw)) << h->screen_dump();
   EXPECT_TRUE(h->wait_for([](const PtyHarness& p) { return list_shown(p); })) << h->screen_dump();

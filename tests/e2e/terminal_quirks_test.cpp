@@ -50,14 +50,18 @@ TEST(TerminalQuirks, EveryModeThePopUpSetsComesBackAsTheTerminalHadIt) {
   EXPECT_EQ(closing.find("\x1b[0 q"), std::string::npos);
 
   // A cursor style COMMAND leaves set goes back to the terminal's own at the end.
-  terminal.send("printf '\\033[5 q'; exit\r");
-  ASSERT_TRUE(terminal.read_until("exit"));
+  // The mark goes before the command: a busy machine may hand the test its echo
+  // and velmo's last bytes in one read.
   terminal.mark();
+  terminal.send("printf '\\033[5 q'; exit\r");
   EXPECT_EQ(terminal.wait_exit(), 0);
   terminal.read_until("\x1b[?1039l", 2s);
-  EXPECT_NE(terminal.since_mark().find("\x1b[?1036l\x1b[?1039l"), std::string::npos)
+  const std::string ending = terminal.since_mark();
+  EXPECT_NE(ending.find("\x1b[?1036l\x1b[?1039l"), std::string::npos)
       << "Alt sends ESC still after velmo";
-  EXPECT_NE(terminal.since_mark().find("\x1b[2 q"), std::string::npos) << terminal.since_mark();
+  const std::size_t commands_style = ending.find("\x1b[5 q");
+  ASSERT_NE(commands_style, std::string::npos) << ending;
+  EXPECT_NE(ending.find("\x1b[2 q", commands_style), std::string::npos) << ending;
 }
 
 }  // namespace
