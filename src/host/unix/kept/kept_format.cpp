@@ -173,31 +173,25 @@ bool kept_sound(const KeptState& k) {
          terminated(k.dir_pattern);
 }
 
+// The kept members, one list for both ways, so that neither way can forget one.
+template <class From, class To>
+void copy_kept_members(const From& from, To& to) {
+  to.settings = from.settings;
+  to.editor = from.editor;
+  to.list_on_file = from.list_on_file;
+  to.list_file_seen = from.list_file_seen;
+  to.list_file_partly_read = from.list_file_partly_read;
+  to.screen_form = from.screen_form;
+  to.help_image = from.help_image;
+  to.done_file_path = from.done_file_path;
+  to.dir_pattern = from.dir_pattern;
+}
+
 }  // namespace
 
-void kept_from_state(const VelmoState& v, KeptState& kept) {
-  kept.settings = v.settings;
-  kept.editor = v.editor;
-  kept.list_on_file = v.list_on_file;
-  kept.list_file_seen = v.list_file_seen;
-  kept.list_file_partly_read = v.list_file_partly_read;
-  kept.screen_form = v.screen_form;
-  kept.help_image = v.help_image;
-  kept.done_file_path = v.done_file_path;
-  kept.dir_pattern = v.dir_pattern;
-}
+void kept_from_state(const VelmoState& v, KeptState& kept) { copy_kept_members(v, kept); }
 
-void state_from_kept(const KeptState& kept, VelmoState& v) {
-  v.settings = kept.settings;
-  v.editor = kept.editor;
-  v.list_on_file = kept.list_on_file;
-  v.list_file_seen = kept.list_file_seen;
-  v.list_file_partly_read = kept.list_file_partly_read;
-  v.screen_form = kept.screen_form;
-  v.help_image = kept.help_image;
-  v.done_file_path = kept.done_file_path;
-  v.dir_pattern = kept.dir_pattern;
-}
+void state_from_kept(const KeptState& kept, VelmoState& v) { copy_kept_members(kept, v); }
 
 void encode_kept_state(const KeptState& kept, std::time_t changed_at, std::vector<char>& out) {
   out.assign(MAGIC, MAGIC + sizeof MAGIC);
