@@ -10,11 +10,11 @@ PACKAGES := build-essential cmake pkg-config libvterm-dev ncurses-base
 # the fuzz targets; g++-multilib and nasm build VELMO.COM, which the tests run
 # in dosbox; lintian checks the package; vim is the full-screen program that a
 # resize under the list is tried with; xvfb, xdotool and x11-apps (xwd) run
-# and type at the terminal emulators xterm (with xfonts-base's fonts) and st
-# (stterm) and read their screens.
+# and type at the terminal emulators xterm (with xfonts-base's fonts), st
+# (stterm), mlterm and urxvt (rxvt-unicode) and read their screens.
 TEST_PACKAGES := googletest libgtest-dev tmux less ncurses-bin screen \
                  clang libclang-rt-14-dev g++-multilib nasm dosbox lintian vim \
-                 xvfb xdotool x11-apps xterm xfonts-base stterm
+                 xvfb xdotool x11-apps xterm xfonts-base stterm mlterm rxvt-unicode
 # dtach is only for the benchmarks' comparison: `make bench` installs it, `make test` never needs it.
 BENCH_PACKAGES := dtach
 

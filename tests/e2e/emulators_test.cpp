@@ -175,6 +175,8 @@ const Emulator EMULATORS[] = {
     {"xterm with the alternate screen turned off",
      {"xterm", "+sb", "-geometry", "80x25+0+0", "-xrm", "XTerm*titeInhibit: true"}, "ctrl+Return"},
     {"st", {"st", "-g", "80x25+0+0"}, "ctrl+j"},
+    {"mlterm with its default settings", {"mlterm", "-g", "80x25+0+0", "-O", "none"}, "ctrl+Return"},
+    {"urxvt", {"urxvt", "+sb", "-geometry", "80x25+0+0"}, "ctrl+j"},
 };
 
 std::size_t file_size_of(const std::string& path) { return read_file_bytes(path).size(); }
