@@ -4,7 +4,7 @@ DOS_PACKAGES := g++-multilib nasm
 DOS_BUILD    := build-dos
 include src/layers.mk
 DOS_CORE     := $(foreach d,$(VELMO_CORE_LAYERS),$(wildcard src/$(d)/*.cpp))
-DOS_HOST     := $(wildcard src/host/dos/*.cpp)
+DOS_HOST     := $(wildcard src/host/dos/*.cpp src/host/dos/portable/*.cpp)
 # The start-up's objects come last, so that the linker keeps the resident
 # objects' copies of the inline functions they share; the link script keeps
 # their code and texts apart from the resident's (velmo.ld's

@@ -4,7 +4,7 @@
 // free once the start-up has read them, and resident anyway.
 #pragma once
 
-#include "io/record_calls.h"
+#include "host/dos/portable/record_calls.h"
 
 namespace velmo {
 

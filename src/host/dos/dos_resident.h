@@ -5,7 +5,7 @@
 
 #include "editor/popup.h"
 #include "editor/velmo_state.h"
-#include "io/record_file_store.h"
+#include "host/dos/portable/record_file_store.h"
 #include "host/dos/bios_keys.h"
 #include "host/dos/dos_file_store.h"
 #include "host/dos/dos_printer.h"

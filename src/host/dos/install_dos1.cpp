@@ -1,7 +1,7 @@
 #include "host/dos/install_dos1.h"
 
 #include "host/dos/dos_calls.h"
-#include "resident/dos_stack_save.h"
+#include "host/dos/portable/stack_save_scan.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "io/record_file_store.h"
+#include "host/dos/portable/record_file_store.h"
 
 #include <algorithm>
 #include <cstring>

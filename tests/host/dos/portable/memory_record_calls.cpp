@@ -1,4 +1,4 @@
-#include "io/memory_record_calls.h"
+#include "host/dos/portable/memory_record_calls.h"
 
 #include <algorithm>
 #include <cctype>

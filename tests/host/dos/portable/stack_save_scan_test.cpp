@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "resident/dos_stack_save.h"
+#include "host/dos/portable/stack_save_scan.h"
 
 namespace velmo::testing {
 namespace {
@@ -16,7 +16,7 @@ std::vector<std::uint8_t> handler_with(std::size_t at, const std::uint8_t* seque
   return code;
 }
 
-TEST(DosStackSave, FindsTheStoresOfSpAndSsInTheFirst64Bytes) {
+TEST(StackSaveScan, FindsTheStoresOfSpAndSsInTheFirst64Bytes) {
   const struct {
     const char* name;
     std::size_t at;
@@ -36,7 +36,7 @@ TEST(DosStackSave, FindsTheStoresOfSpAndSsInTheFirst64Bytes) {
   }
 }
 
-TEST(DosStackSave, RefusesAnythingButTheTwoStoresIntoNeighbouringWords) {
+TEST(StackSaveScan, RefusesAnythingButTheTwoStoresIntoNeighbouringWords) {
   for (std::size_t changed = 0; changed < sizeof SAVES_AT_0123; ++changed) {
     if (changed == 3 || changed == 4) continue;  // x itself may be anything
     SCOPED_TRACE(changed);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "io/file_store.h"
-#include "io/record_calls.h"
+#include "host/dos/portable/record_calls.h"
 
 namespace velmo::testing {
 

@@ -6,8 +6,8 @@
 #include "io/device_rig.h"
 #include "io/find_file.h"
 #include "io/list_file.h"
-#include "io/memory_record_calls.h"
-#include "io/record_file_store.h"
+#include "host/dos/portable/memory_record_calls.h"
+#include "host/dos/portable/record_file_store.h"
 #include "support/screen_text.h"
 
 namespace velmo::testing {

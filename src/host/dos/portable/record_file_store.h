@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "io/file_store.h"
-#include "io/record_calls.h"
+#include "host/dos/portable/record_calls.h"
 
 namespace velmo {
 
