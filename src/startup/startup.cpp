@@ -4,8 +4,10 @@
 
 namespace velmo {
 
-StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v, HostWords host_words) {
-  ArgumentWords words = split_arguments(argc, argv, host_words);
+namespace {
+
+StartupPlan read_into(int argc, const char* const* argv, VelmoState& v, ActionWords action_words) {
+  ArgumentWords words = split_arguments(argc, argv, action_words);
   StartupPlan plan;
   plan.action = words.action;
   plan.program = std::move(words.program);
@@ -15,6 +17,16 @@ StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v, Hos
   v.settings.base_name_offset = 0;
   for (const std::string& word : words.switches) plan.messages += read_switch(word, v);
   return plan;
+}
+
+}  // namespace
+
+StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v) {
+  return read_into(argc, argv, v, ActionWords::Taken);
+}
+
+StartupPlan read_switches_only(int argc, const char* const* argv, VelmoState& v) {
+  return read_into(argc, argv, v, ActionWords::ReadAsSwitches);
 }
 
 }  // namespace velmo

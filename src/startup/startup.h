@@ -28,11 +28,6 @@ struct StartupPlan {
   std::string messages;
 };
 
-// Which words besides the switches a host takes: the terminal's --help,
-// --version, --add, --list and --, or none (on DOS, where each of them is a
-// switch like any other, and so an invalid one).
-enum class HostWords { Terminal, None };
-
 // Start-up steps up to the banner: the help text receives its right arrow, the
 // list file's base name is reset to its start, and the switches are read into v
 // from left to right. argv[0] is the program name; every other word is split at
@@ -40,8 +35,11 @@ enum class HostWords { Terminal, None };
 // switches (--help, --version and --list are not counted and are taken wherever
 // they stand before "--"); further words are ignored. An argument "--add" ends
 // the switches too: every argument after it is the task's text.
-StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v,
-                              HostWords host_words = HostWords::Terminal);
+StartupPlan read_arguments(int argc, const char* const* argv, VelmoState& v);
+// The same where the switches are all there is, as in a DOS command tail:
+// --help, --version, --add, --list and -- are switches like any other word,
+// and so invalid ones.
+StartupPlan read_switches_only(int argc, const char* const* argv, VelmoState& v);
 
 inline constexpr int MAX_SWITCHES = 31;
 

@@ -125,25 +125,25 @@ bool action_word(std::string_view word, ArgumentWords& words) {
 }
 
 void append_split(std::string_view argument, ArgumentWords& words, std::size_t& switches_seen,
-                  HostWords host_words) {
+                  ActionWords action_words) {
   std::size_t start = argument.find_first_not_of(SEPARATORS);
   while (start != std::string_view::npos) {
     const std::size_t end = std::min(argument.find_first_of(SEPARATORS, start), argument.size());
     const std::string_view word = argument.substr(start, end - start);
     start = argument.find_first_not_of(SEPARATORS, end);
-    if (host_words == HostWords::Terminal && action_word(word, words)) continue;
+    if (action_words == ActionWords::Taken && action_word(word, words)) continue;
     if (switches_seen++ < MAX_SWITCHES) words.switches.emplace_back(word);
   }
 }
 
 }  // namespace
 
-ArgumentWords split_arguments(int argc, const char* const* argv, HostWords host_words) {
+ArgumentWords split_arguments(int argc, const char* const* argv, ActionWords action_words) {
   ArgumentWords words;
   std::size_t switches_seen = 0;
   for (int k = 1; k < argc; ++k) {
-    if (host_words == HostWords::None) {
-      append_split(argv[k], words, switches_seen, host_words);
+    if (action_words == ActionWords::ReadAsSwitches) {
+      append_split(argv[k], words, switches_seen, action_words);
       continue;
     }
     // Only a whole argument "--" ends the switches: what follows must reach
@@ -164,7 +164,7 @@ ArgumentWords split_arguments(int argc, const char* const* argv, HostWords host_
       }
       break;
     }
-    append_split(argv[k], words, switches_seen, host_words);
+    append_split(argv[k], words, switches_seen, action_words);
   }
   return words;
 }

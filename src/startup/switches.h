@@ -18,8 +18,11 @@ struct ArgumentWords {
   std::string task_text;              // --add's arguments, joined by blanks
 };
 
-ArgumentWords split_arguments(int argc, const char* const* argv,
-                                    HostWords host_words = HostWords::Terminal);
+// Whether --help, --version, --add, --list and -- are taken for what they
+// ask, or read as switches like any other word.
+enum class ActionWords { Taken, ReadAsSwitches };
+
+ArgumentWords split_arguments(int argc, const char* const* argv, ActionWords action_words = ActionWords::Taken);
 
 // Reads one switch word into v; answers the message line it gives ("\n"-ended),
 // or an empty string when it was taken.

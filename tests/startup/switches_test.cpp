@@ -240,10 +240,10 @@ TEST(ReadArguments, HelpVersionAndTheProgramToWrap) {
 
 // DOS knows only the switches: the terminal's words are invalid switches
 // there, and the program goes on to install.
-TEST(ReadArguments, WithoutHostWordsEveryWordIsASwitch) {
+TEST(ReadArguments, ReadAsSwitchesOnlyEveryWordIsASwitch) {
   VelmoState v;
   const char* argv[] = {"VELMO", " /? --help T=t --version --list -- --add C=23 ", "I=59"};
-  const StartupPlan plan = read_arguments(3, argv, v, HostWords::None);
+  const StartupPlan plan = read_switches_only(3, argv, v);
   EXPECT_EQ(plan.action, StartupPlan::Action::Install);
   EXPECT_TRUE(plan.program.empty());
   EXPECT_EQ(plan.messages,

@@ -137,7 +137,7 @@ extern "C" void dos_main() {
   read_command_tail(tail, sizeof tail);
   const char* argv[] = {"VELMO", tail};
   // DOS takes the switches alone: --help and the like are the terminal's.
-  const StartupPlan plan = read_arguments(2, argv, state, HostWords::None);
+  const StartupPlan plan = read_switches_only(2, argv, state);
   print_text(plan.messages);
   print_text(banner_head());
   const std::uint8_t hotkey = state.settings.hotkey_scan_code;
