@@ -43,27 +43,12 @@ class ScriptKeys final : public KeySource {
   KeyStroke peek_key() override { return script.empty() ? KeyStroke{} : script.front(); }
 };
 
-std::uint32_t fnv1a(std::span<const char> bytes) {
-  std::uint32_t sum = 2166136261u;
-  for (char c : bytes) {
-    sum ^= static_cast<unsigned char>(c);
-    sum *= 16777619u;
-  }
-  return sum;
-}
-
-void put_le(std::vector<char>& out, std::uint64_t value, int size) {
-  for (int k = 0; k < size; ++k) out.push_back(static_cast<char>(value >> (8 * k)));
-}
-
 // The payload in a file of this version with the right size and sum.
 std::vector<char> wrapped(std::span<const char> payload) {
-  std::vector<char> file{'V', 'E', 'L', 'M', 'O', 'K', 'P', 'T'};
-  put_le(file, KEPT_FORMAT_VERSION, 4);
-  put_le(file, payload.size(), 4);
-  put_le(file, 0, 8);
+  std::vector<char> file;
+  begin_kept_file(0, file);
   file.insert(file.end(), payload.begin(), payload.end());
-  put_le(file, fnv1a(file), 4);
+  seal_kept_file(file);
   return file;
 }
 

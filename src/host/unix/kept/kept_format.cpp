@@ -193,16 +193,24 @@ void kept_from_state(const VelmoState& v, KeptState& kept) { copy_kept_members(v
 
 void state_from_kept(const KeptState& kept, VelmoState& v) { copy_kept_members(kept, v); }
 
-void encode_kept_state(const KeptState& kept, std::time_t changed_at, std::vector<char>& out) {
+void begin_kept_file(std::time_t changed_at, std::vector<char>& out) {
   out.assign(MAGIC, MAGIC + sizeof MAGIC);
   put_le(out, KEPT_FORMAT_VERSION, 4);
   put_le(out, 0, 4);  // the payload's size, once it is known
   put_le(out, static_cast<std::uint64_t>(changed_at), 8);
-  Writer writer(out);
-  visit_kept(writer, kept);
+}
+
+void seal_kept_file(std::vector<char>& out) {
   const std::uint64_t payload = out.size() - HEADER_SIZE;
   for (int k = 0; k < 4; ++k) out[sizeof MAGIC + 4 + k] = static_cast<char>(payload >> (8 * k));
   put_le(out, fnv1a(out), 4);
+}
+
+void encode_kept_state(const KeptState& kept, std::time_t changed_at, std::vector<char>& out) {
+  begin_kept_file(changed_at, out);
+  Writer writer(out);
+  visit_kept(writer, kept);
+  seal_kept_file(out);
 }
 
 KeptDecoding decode_kept_state(std::span<const char> file, KeptState& kept,

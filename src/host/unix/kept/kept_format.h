@@ -42,6 +42,12 @@ void state_from_kept(const KeptState& kept, VelmoState& v);
 // The whole file, replacing what `out` held.
 void encode_kept_state(const KeptState& kept, std::time_t changed_at, std::vector<char>& out);
 
+// The file's frame around a payload: begin_kept_file puts the header in
+// place of what `out` held, the payload follows, and seal_kept_file fills in
+// its size and appends the sum. encode_kept_state is these around the state.
+void begin_kept_file(std::time_t changed_at, std::vector<char>& out);
+void seal_kept_file(std::vector<char>& out);
+
 enum class KeptDecoding { DECODED, NOT_KEPT_STATE, OTHER_VERSION, DAMAGED };
 
 // Fills `kept` and `changed_at` only when the whole file is sound; `kept` may
