@@ -14,12 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "velmo_session.h"
+#include "support/child_process.h"
 
 namespace velmo::testing {
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-constexpr gid_t NOGROUP = 65534;
 constexpr char SHIFT_F5[] = "\x1b[15;2~";
 
 std::string message_text(const PtyHarness& h) {
@@ -66,17 +65,6 @@ struct Terminal {
 void wait_for_size(const PtyHarness& h, const std::string& path, std::size_t size) {
   ASSERT_TRUE(h.wait_for([&](const PtyHarness&) { return read_file_bytes(path).size() == size; }))
       << path << " holds " << read_file_bytes(path).size() << " bytes\n" << h.screen_dump();
-}
-
-bool as_nobody(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const bool became = ::setgroups(0, nullptr) == 0 && ::setgid(NOGROUP) == 0 && ::setuid(NOBODY) == 0;
-    ::_exit(became && body() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 const std::string SAVE_FAILED = "Can't write to file - Press key to continue...";

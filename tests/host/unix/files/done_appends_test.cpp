@@ -13,6 +13,7 @@
 #include "host/unix/files/host_file_store.h"
 #include "io/device_rig.h"
 #include "io/list_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {
@@ -28,14 +29,6 @@ std::string record(char writer, int n) {
   bytes[0] = '\r';
   bytes[1] = '\n';
   return bytes;
-}
-
-int in_child(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A done file opened as MARK opens it, and its appends as MARK makes them.

@@ -15,25 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "host/unix/files/host_file_store.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-constexpr gid_t NOGROUP = 65534;
-
-// What another user does, in a child that has become nobody.
-bool as_nobody(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const bool became = ::setgroups(0, nullptr) == 0 && ::setgid(NOGROUP) == 0 && ::setuid(NOBODY) == 0;
-    ::_exit(became && body() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The victim's own file elsewhere, and a shared directory like /tmp
 // (mode 1777, root's), private to this test.

@@ -19,14 +19,13 @@
 #include "host/unix/files/host_file_store.h"
 #include "io/device_rig.h"
 #include "io/list_file.h"
+#include "support/child_process.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace velmo::testing {
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-constexpr gid_t NOGROUP = 65534;
 constexpr std::uint16_t RECORD = 73;
 
 // Bytes that differ from place to place, so that a shifted or partial copy shows.
@@ -49,20 +48,10 @@ std::vector<std::string> names_in(const std::string& directory) {
 
 const std::vector<std::string> ONLY_THE_LIST{"THINGS.2DO"};
 
-// The exit status of body run in a child process, or 128 + the signal that ended it.
-int in_child(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // As root the child becomes nobody, to whom root's directories of mode 0755
 // are read-only; any other user stays who they are.
 bool leave_root() {
-  if (::geteuid() != 0) return true;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(NOGROUP) == 0 && ::setuid(NOBODY) == 0;
+  return ::geteuid() != 0 || become_nobody();
 }
 
 // SAVE's calls of list file access, as the command makes them, on THINGS.2DO
