@@ -87,6 +87,17 @@ TEST(Limits, TooFewDescriptorsRefuseTheStartWithOneLineAndStatusOne) {
   }
 }
 
+// Alt-T and Esc over a program that ends on the next line: the pop-up over a
+// window that large neither crashes velmo nor holds COMMAND up.
+void pop_up_and_leave(PtyHarness& h) {
+  h.send(ALT_T);
+  std::this_thread::sleep_for(300ms);
+  h.send(ESC);
+  ASSERT_TRUE(h.wait_quiet(300ms));
+  h.send("\r");
+  EXPECT_EQ(h.wait_exit(), 0) << h.screen_dump();
+}
+
 // The kernel lets a window be far larger than anything that can be emulated:
 // COMMAND is given the part that can, and the pop-up opens over it.
 TEST(Limits, AHugeWindowIsClampedToWhatCanBeEmulated) {
@@ -96,12 +107,7 @@ TEST(Limits, AHugeWindowIsClampedToWhatCanBeEmulated) {
        "stty rows 30000 cols 30000 && exec \"$VELMO\" -- sh -c "
        "'printf \"\\033[?1049h\\033[Hsize \"; stty size; read line; printf \"\\033[?1049l\"'"});
   ASSERT_TRUE(h->wait_for_text("size 1000 1000")) << h->screen_dump();
-  h->send(ALT_T);
-  std::this_thread::sleep_for(300ms);
-  h->send(ESC);
-  ASSERT_TRUE(h->wait_quiet(300ms));
-  h->send("\r");
-  EXPECT_EQ(h->wait_exit(), 0) << h->screen_dump();
+  pop_up_and_leave(*h);
 }
 
 // Under AddressSanitizer nothing runs in a small address space: these use the
@@ -131,12 +137,7 @@ TEST(Limits, AHugeWindowInASmallAddressSpaceStillOpensTheList) {
        "stty rows 3000 cols 3000 && ulimit -v 400000 && exec " + velmo +
            " -- sh -c 'printf \"\\033[?1049hsize \"; stty size; read line; printf \"\\033[?1049l\"'"});
   ASSERT_TRUE(h->wait_for_text("size ")) << h->screen_dump();
-  h->send(ALT_T);
-  std::this_thread::sleep_for(300ms);
-  h->send(ESC);
-  ASSERT_TRUE(h->wait_quiet(300ms));
-  h->send("\r");
-  EXPECT_EQ(h->wait_exit(), 0) << h->screen_dump();
+  pop_up_and_leave(*h);
 }
 
 }  // namespace
