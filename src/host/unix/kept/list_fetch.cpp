@@ -17,14 +17,20 @@ using Clock = std::chrono::steady_clock;
 // holder that is stopped or stuck costs the hotkey this much at most.
 constexpr auto HAND_OVER_WAIT = std::chrono::milliseconds(1500);
 constexpr auto ASK_DEADLINE = std::chrono::milliseconds(500);
+// A holder lets go within a millisecond or two, and the hotkey waits on that:
+// it looks every 0.1 ms for that long, then every 2 ms for a holder that
+// takes longer (stopped, or busy writing).
+constexpr auto QUICK_LOOKS = std::chrono::milliseconds(5);
 constexpr auto LOOK_AGAIN = std::chrono::microseconds(100);
+constexpr auto SLOW_LOOK_AGAIN = std::chrono::milliseconds(2);
 
 }  // namespace
 
 ListFetch fetch_list(SharedList& shared, const std::string& runtime_directory,
                      std::uint8_t hotkey_scan_code) {
   if (shared.take()) return ListFetch::TAKEN;
-  const Clock::time_point deadline = Clock::now() + HAND_OVER_WAIT;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + HAND_OVER_WAIT;
   std::optional<pid_t> asked;
   for (;;) {
     std::optional<pid_t> holder = shared.holder();
@@ -37,8 +43,12 @@ ListFetch fetch_list(SharedList& shared, const std::string& runtime_directory,
       if (answer && kit_refusal_of(*answer) == KitRefusal::BUSY) return ListFetch::BUSY;
     }
     if (shared.take()) return ListFetch::TAKEN;
-    if (Clock::now() >= deadline) return ListFetch::NO_ANSWER;
-    std::this_thread::sleep_for(LOOK_AGAIN);
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return ListFetch::NO_ANSWER;
+    if (now - start < QUICK_LOOKS)
+      std::this_thread::sleep_for(LOOK_AGAIN);
+    else
+      std::this_thread::sleep_for(SLOW_LOOK_AGAIN);
   }
 }
 
