@@ -27,7 +27,7 @@
 #include <termios.h>
 #include <vterm.h>
 
-#include "host/unix/relay/string_filter.h"
+#include "support/string_filter.h"
 
 namespace velmo::testing {
 

@@ -11,7 +11,6 @@ namespace velmo {
 
 namespace {
 
-constexpr unsigned char ESC = 0x1B;
 constexpr std::size_t MAX_CSI = 64;  // longer sequences are not ones we follow
 
 // Splits "1;2;3" into numbers; empty fields are 0 (-1 for "missing" is not needed here).
@@ -55,52 +54,21 @@ void CommandModes::KittyStack::set(int value, int mode) {
   else top_flags = value;
 }
 
-void OutputTracker::feed(std::string_view bytes) {
+void OutputTracker::feed(std::string_view bytes, OutputStage* const& also) {
   chunk_ = bytes;
   shift_set_at_ = 0;
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  std::size_t k = 0;
-  while (k < size) {
-    if (phase_ == Phase::Text) {
-      const void* esc = std::memchr(data + k, ESC, size - k);
-      if (esc == nullptr) break;
-      k = static_cast<std::size_t>(static_cast<const char*>(esc) - data) + 1;
-      if (const std::size_t after = whole_csi(data, k, size)) {
-        k = after;
-        continue;
-      }
-      begin_sequence();
-    } else if (phase_ == Phase::String) {
-      k = scan_string(data, k, size);
-    } else {
-      if (phase_ == Phase::Csi && (k = scan_parameters(data, k, size)) == size) break;
-      step_sequence(static_cast<unsigned char>(data[k]), k + 1);
-      ++k;
-    }
-  }
+  lexer_.lex(bytes, *this, also);
   take_last_shift();
   chunk_ = {};
 }
 
-// Nearly every CSI arrives whole, with nothing inside it but its parameters,
-// and most are colours, which change nothing followed here: such a one is
-// taken at once. `k` is just past its ESC; the result is just past its final
-// byte, or 0 for any other sequence, which goes byte by byte.
-std::size_t OutputTracker::whole_csi(const char* data, std::size_t k, std::size_t size) {
-  if (k == size || data[k] != '[') return 0;
-  std::size_t end = k + 1;
-  while (end < size && end - k <= MAX_CSI && static_cast<unsigned char>(data[end] - 0x20) < 0x20) ++end;
-  if (end == size || end - k > MAX_CSI) return 0;
-  const auto final_byte = static_cast<unsigned char>(data[end]);
-  if (final_byte < 0x40 || final_byte > 0x7E) return 0;
-  const bool colours = final_byte == 'm' && (end == k + 1 || data[k + 1] != '>');
-  if (!colours) {
-    open_.assign(1, static_cast<char>(ESC));
-    open_.append(data + k, end - k);
-    finish_csi(final_byte, end + 1);
-  }
-  return end + 1;
+// Colours are most sequences, and change nothing followed here.
+void OutputTracker::sequence(const Sequence& sequence, std::size_t offset) {
+  const char final_byte = sequence.bytes.back();
+  if (sequence.control && final_byte == 'm' && sequence.bytes[2] != '>') return;  // ESC [ m at the least
+  if (sequence.cut_short) return;
+  if (!sequence.control) return finish_escape(sequence.bytes, offset);
+  finish_csi(sequence.body(), static_cast<unsigned char>(final_byte), offset);
 }
 
 // SO and SI are plain controls among the text: only the last one of a chunk counts,
@@ -134,82 +102,7 @@ void OutputTracker::take_last_shift() {
   if (chunk_.size() > shift_set_at_) modes_.shifted_out = shifted_out_at(chunk_.size());
 }
 
-void OutputTracker::begin_sequence() {
-  phase_ = Phase::Escape;
-  open_.clear();
-  open_.push_back(static_cast<char>(ESC));
-}
-
-void OutputTracker::keep(const char* bytes, std::size_t count) {
-  const std::size_t room = OPEN_KEEP - open_.size();  // open_ never grows past OPEN_KEEP
-  if (count == 1 && room > 0) open_.push_back(*bytes);
-  else open_.append(bytes, std::min(count, room));
-}
-
-// Parameters and intermediates go into the sequence at once, up to whatever
-// ends or interrupts it.
-std::size_t OutputTracker::scan_parameters(const char* data, std::size_t k, std::size_t size) {
-  for (; k < size && static_cast<unsigned char>(data[k] - 0x20) < 0x20; ++k)
-    if (open_.size() < OPEN_KEEP) open_.push_back(data[k]);  // a few bytes: cheaper than append
-  return k;
-}
-
-// A string's content is only kept, never parsed: it runs to the next control.
-std::size_t OutputTracker::scan_string(const char* data, std::size_t k, std::size_t size) {
-  std::size_t start = k;
-  for (; k < size; ++k) {
-    auto byte = static_cast<unsigned char>(data[k]);
-    if (byte >= 0x20 && byte != 0x7F) continue;
-    keep(data + start, k - start);
-    start = k + 1;
-    if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {  // BEL ends it, CAN and SUB abandon it
-      phase_ = Phase::Text;
-      return k + 1;
-    }
-    if (byte == ESC) {
-      begin_sequence();
-      return k + 1;
-    }
-  }
-  keep(data + start, k - start);
-  return k;
-}
-
-void OutputTracker::step_sequence(unsigned char byte, std::size_t offset) {
-  if (byte == 0x18 || byte == 0x1A) {  // CAN and SUB abandon any sequence
-    phase_ = Phase::Text;
-    return;
-  }
-  if (byte == ESC) {
-    begin_sequence();
-    return;
-  }
-  if (byte < 0x20 || byte == 0x7F) return;  // carried out (or ignored); the sequence goes on
-  if (phase_ == Phase::Escape) {
-    const bool first = open_.size() == 1;  // no intermediates yet
-    if (byte >= 0x80) return;              // not part of any escape sequence
-    if (open_.size() < OPEN_KEEP) open_.push_back(static_cast<char>(byte));
-    if (first && byte == '[') {
-      phase_ = Phase::Csi;
-    } else if (first && (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X')) {
-      phase_ = Phase::String;
-    } else if (byte >= 0x30) {
-      finish_escape(offset);
-      phase_ = Phase::Text;
-    }  // else an intermediate, as in ESC ( B: wait for the final byte
-    return;
-  }
-  // Phase::Csi
-  if (byte >= 0x80) {
-    phase_ = Phase::Text;  // not a CSI after all
-  } else {
-    finish_csi(byte, offset);  // scan_parameters took everything below 0x40
-    phase_ = Phase::Text;
-  }
-}
-
-void OutputTracker::finish_csi(unsigned char final_byte, std::size_t offset) {
-  std::string_view body = std::string_view(open_).substr(2);  // after ESC [
+void OutputTracker::finish_csi(std::string_view body, unsigned char final_byte, std::size_t offset) {
   if (body.size() > MAX_CSI) return;
   char leader = body.empty() ? '\0' : body.front();
   bool has_leader = leader == '?' || leader == '>' || leader == '<' || leader == '=';
@@ -246,8 +139,7 @@ void OutputTracker::finish_csi(unsigned char final_byte, std::size_t offset) {
 }
 
 // ESC c, ESC 7, ESC 8, and the designations ESC ( and ESC ) with their intermediates.
-void OutputTracker::finish_escape(std::size_t offset) {
-  const std::string_view sequence = open_;
+void OutputTracker::finish_escape(std::string_view sequence, std::size_t offset) {
   if (sequence.size() == 2) {
     if (sequence[1] == 'c') hard_reset(offset);
     else if (sequence[1] == '7') save_cursor(offset);

@@ -1,17 +1,13 @@
 // Follows the terminal modes that COMMAND sets in its output, at relay speed.
 //
-// Only escape sequences are looked at; plain text is skipped with memchr, so a
-// flood of output costs little more than the copy itself. What is followed is
-// what the pop-up changes on the terminal or must know to put it back, and
-// whether the output so far ends inside a sequence or a string (the pop-up
-// must end that on the terminal before it draws, and start it again after).
-//
-// Sequences are read as libvterm and the DEC parser read them: CAN and SUB
-// abandon anything, ESC starts a new sequence wherever it comes (so it also
-// ends a string; ESC \ is then the ST that ends it), other C0 controls inside
-// an escape or control sequence are carried out on the spot and leave it
-// going, and BEL ends every string. Bytes of 0x80 and above are UTF-8, never
-// 8-bit C1 controls, as for the emulated screen.
+// The tracker is the first stage of the one pass over the output: its lexer
+// reads every byte once and hands the tracker the whole sequences (plain text
+// is passed over at memchr's speed), and, while the screen is emulated, every
+// token to the stage that builds the emulator's input as well. What is
+// followed is what the pop-up changes on the terminal or must know to put it
+// back, and whether the output so far ends inside a sequence or a string (the
+// pop-up must end that on the terminal before it draws, and start it again
+// after).
 #pragma once
 
 #include <array>
@@ -19,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "host/unix/relay/output_lexer.h"
 
 namespace velmo {
 
@@ -75,7 +73,7 @@ struct CommandModes {
   SavedCursorModes saved;
 };
 
-class OutputTracker {
+class OutputTracker final : private OutputStage {
  public:
   // Called at the end of each escape sequence that switched the alternate screen.
   // `offset` is just past the sequence's last byte within the current chunk.
@@ -85,12 +83,14 @@ class OutputTracker {
     virtual void alternate_screen_changed(bool on, std::size_t offset) = 0;
   };
 
-  explicit OutputTracker(Listener* listener = nullptr) : listener_(listener) { open_.reserve(64); }
+  explicit OutputTracker(Listener* listener = nullptr) : listener_(listener) {}
 
   // Strings and sequences longer than this are started again only this far.
-  static constexpr std::size_t OPEN_KEEP = 64 * 1024;
+  static constexpr std::size_t OPEN_KEEP = OutputLexer::OPEN_KEEP;
 
-  void feed(std::string_view bytes);
+  // Reads `bytes` once: the modes follow them, and each of their tokens goes
+  // on to `*also` while that is not null (see OutputLexer::lex).
+  void feed(std::string_view bytes, OutputStage* const& also = nobody);
   const CommandModes& modes() const { return modes_; }
   // The window changed size: a terminal then scrolls the whole screen again,
   // whatever region was set, and a program that redraws for the new size
@@ -103,24 +103,19 @@ class OutputTracker {
   // the bytes that put a terminal back inside it, so that what COMMAND writes
   // next continues it (C0 controls carried out inside it are left out); at
   // most OPEN_KEEP bytes. Empty when the output ends outside any.
-  std::string_view open_sequence() const {
-    return phase_ == Phase::Text ? std::string_view{} : std::string_view{open_};
-  }
+  std::string_view open_sequence() const { return lexer_.open_sequence(); }
 
  private:
-  enum class Phase { Text, Escape, Csi, String };
+  static constexpr OutputStage* nobody = nullptr;
 
-  void begin_sequence();
-  std::size_t whole_csi(const char* data, std::size_t k, std::size_t size);
-  void keep(const char* bytes, std::size_t count);
-  std::size_t scan_parameters(const char* data, std::size_t k, std::size_t size);
-  std::size_t scan_string(const char* data, std::size_t k, std::size_t size);
-  void step_sequence(unsigned char byte, std::size_t offset);
-  void finish_csi(unsigned char final_byte, std::size_t offset);
+  void text(std::string_view, std::size_t) override {}
+  void control(char, std::size_t) override {}
+  void sequence(const Sequence& sequence, std::size_t offset) override;
+  void finish_csi(std::string_view body, unsigned char final_byte, std::size_t offset);
   void private_mode(int mode, bool set, std::size_t offset);
   void set_alternate(bool on, std::size_t offset);
   void hard_reset(std::size_t offset);
-  void finish_escape(std::size_t offset);
+  void finish_escape(std::string_view sequence, std::size_t offset);
   void save_cursor(std::size_t offset);
   void restore_cursor(std::size_t offset);
   void set_scroll_region(std::string_view params);
@@ -130,8 +125,7 @@ class OutputTracker {
 
   Listener* listener_;
   CommandModes modes_;
-  Phase phase_ = Phase::Text;
-  std::string open_;  // the sequence under way, from its ESC, up to OPEN_KEEP bytes
+  OutputLexer lexer_;
   // SO and SI are found after the rest of a chunk, as the last of them; what set the
   // shift state on the way (a reset, a restored cursor) is remembered until then.
   std::string_view chunk_;

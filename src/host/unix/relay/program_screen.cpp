@@ -6,8 +6,6 @@
 #include <vector>
 #include <cstdint>
 
-#include "console/utf8.h"
-#include "host/unix/relay/scrolled_off.h"
 #include "host/unix/relay/sgr.h"
 
 // libvterm answers a status request that it does not know (DCS $ q ... ST)
@@ -21,9 +19,6 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t MAIN_TAIL_KEEP = 16 * 1024;
-// Smaller pieces of output go through libvterm as they are: the look for text
-// that scrolls off pays only where there is a flood.
-constexpr std::size_t DROP_SCROLLED_OFF_FROM = 16 * 1024;
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
   if (code_point < 0x80) {
@@ -43,43 +38,14 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
   }
 }
 
-constexpr char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";  // U+FFFD
-
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-bool is_utf8_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
 
-constexpr std::size_t MAX_HELD_TEXT = 64;
-
-// A C1 control written as UTF-8 (U+0080-U+009F). libvterm carries these out as
-// controls and then, in insert mode, crashes on the next character; the
-// tracker never takes them for controls either, so the emulator leaves them out.
-bool is_utf8_c1(std::string_view sequence) {
-  return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
-         static_cast<unsigned char>(sequence[1]) < 0xA0;
-}
-
-// The bytes as whole, valid UTF-8 without C1 controls: each broken sequence
-// becomes U+FFFD, and a sequence that the bytes end in is left in `unfinished`
-// for the next chunk.
-void append_valid_utf8(std::string& out, std::string_view bytes, std::string& unfinished) {
-  unfinished.clear();
-  while (!bytes.empty()) {
-    const auto high = std::find_if(bytes.begin(), bytes.end(), is_high);
-    const auto plain = static_cast<std::size_t>(high - bytes.begin());
-    out.append(bytes.substr(0, plain));
-    bytes.remove_prefix(plain);
-    if (bytes.empty()) return;
-    const Utf8Sequence sequence = utf8_sequence(bytes);
-    if (sequence.kind == Utf8Sequence::Kind::CutShort) {
-      unfinished.assign(bytes);
-      return;
-    }
-    const std::string_view character = bytes.substr(0, sequence.length);
-    if (sequence.kind != Utf8Sequence::Kind::Valid) out += REPLACEMENT_CHARACTER;
-    else if (!is_utf8_c1(character)) out.append(character);
-    bytes.remove_prefix(sequence.length);
-  }
-}
+// A replay's sequences change no mode: the tracker saw them when they came.
+class Unheeded final : public OutputStage {
+  void text(std::string_view, std::size_t) override {}
+  void control(char, std::size_t) override {}
+  void sequence(const Sequence&, std::size_t) override {}
+};
 
 // A right half of a wide character whose left half has gone (a deletion moved
 // it to the first column) is a blank: libvterm marks it with U+FFFFFFFF and
@@ -161,26 +127,20 @@ ProgramScreen::~ProgramScreen() {
 }
 
 void ProgramScreen::feed(std::string_view bytes) {
-  // A flood of text on an emulated main screen: only its last screenful can
-  // be seen, and only that goes through libvterm. A scroll region would keep
-  // lines outside it from scrolling off.
-  if (main_emulated_ && bytes.size() >= DROP_SCROLLED_OFF_FROM && !tracker_.modes().has_scroll_region() &&
-      drop_scrolled_off(bytes, rows_, condensed_flood_))
-    bytes = condensed_flood_;
   if (!settled_ && start_output_whole_) {
     if (start_output_.size() + bytes.size() <= MAIN_TAIL_KEEP) start_output_.append(bytes);
     else start_output_whole_ = false;
   }
   chunk_ = bytes;
   chunk_done_ = 0;
-  tracker_.feed(bytes);
-  std::string_view rest = bytes.substr(chunk_done_);
-  if (main_emulated_ || tracker_.modes().alternate_screen) {
-    write_emulator(rest);
-  } else {
-    remember_main(rest);
-  }
+  tracker_.feed(bytes, emulator_stage_);
+  if (emulator_stage_ == nullptr) remember_main(bytes.substr(chunk_done_));
+  flush_emulator();
   chunk_ = {};
+}
+
+void ProgramScreen::update_stage() {
+  emulator_stage_ = vterm_ != nullptr && emulating() ? &emulator_input_ : nullptr;
 }
 
 void ProgramScreen::settle_terminal(bool keeps_main_screen, Position start_cursor) {
@@ -194,6 +154,7 @@ void ProgramScreen::settle_terminal(bool keeps_main_screen, Position start_curso
   if (main_emulated_ || redo_alternate) start_emulator(start_output_whole_);
   start_output_.clear();
   start_output_.shrink_to_fit();
+  update_stage();
 }
 
 void ProgramScreen::terminal_ignores_alternate_screen() {
@@ -202,58 +163,45 @@ void ProgramScreen::terminal_ignores_alternate_screen() {
   // On the alternate screen the emulator runs already, from the main screen
   // it started over; on the main screen it starts from what is kept of it.
   if (!tracker_.modes().alternate_screen) start_emulator(false);
+  update_stage();
 }
 
 void ProgramScreen::alternate_screen_changed(bool on, std::size_t offset) {
   if (main_emulated_) return;  // one screen, as on the terminal: nothing switches
   std::string_view part = chunk_.substr(chunk_done_, offset - chunk_done_);
   chunk_done_ = offset;
+  // On the way back the switch itself still goes to the emulator, after this.
   if (on) {
     remember_main(part);  // ends with the switch itself, which the emulator then sees
     start_emulator(false);
-  } else {
-    write_emulator(part);
   }
+  update_stage();
 }
 
-// libvterm's handling of broken UTF-8 depends on where its writes begin and
-// end (a sequence cut between two reads, or broken by a control, may or may
-// not leave a U+FFFD), so it is given whole, valid characters only, and each
-// broken sequence shows as one U+FFFD, as on a terminal. The emulator thus
-// does not depend on where COMMAND's reads ended. Sequences it cannot take
-// are left out.
+// Output replayed into a fresh emulator goes through a pass of its own; a
+// sequence that it ends inside is handed on whole by the tracker's pass,
+// which goes on with it.
 void ProgramScreen::write_emulator(std::string_view bytes) {
+  OutputLexer replay;
+  Unheeded unheeded;
+  OutputStage* const input = &emulator_input_;
+  replay.lex(bytes, unheeded, input);
+  flush_emulator();
+}
+
+void ProgramScreen::flush_emulator() {
   if (vterm_ == nullptr) return;
-  filtered_.clear();
-  strings_.filter(bytes, filtered_);
-  bytes = filtered_;
-  if (!unfinished_utf8_.empty()) {
-    unfinished_utf8_.append(bytes);
-    joined_input_.swap(unfinished_utf8_);
-    bytes = joined_input_;
-  }
-  valid_input_.clear();
-  append_valid_utf8(valid_input_, bytes, unfinished_utf8_);
-  emulator_input_.assign(last_character_);
-  csi_filter_.filter(valid_input_, emulator_input_);
-  // A combining mark that begins a write is not joined to the character
-  // before it when that stands in the last column, so the text from the last
-  // ASCII byte on (a character and the marks after it, in all but very long
-  // runs of other characters) waits for the next write, or until the screen
-  // is read.
-  const std::size_t size = emulator_input_.size();
-  std::size_t last = size;
-  while (last > 0 && is_high(emulator_input_[last - 1]) && size - last < MAX_HELD_TEXT) --last;
-  if (last > 0 && !is_high(emulator_input_[last - 1])) --last;
-  while (last < size && is_high(emulator_input_[last]) && !is_utf8_lead(emulator_input_[last])) ++last;
-  last_character_.assign(emulator_input_, last);
-  write_in_runs(vterm_, repaints_.condense(std::string_view(emulator_input_).substr(0, last), condensed_));
+  // A flood of text on an emulated main screen: only its last screenful can
+  // be seen, and only that goes through libvterm. A scroll region would keep
+  // lines outside it from scrolling off.
+  const int flood_rows = main_emulated_ && !tracker_.modes().has_scroll_region() ? rows_ : 0;
+  write_in_runs(vterm_, emulator_input_.end_write(flood_rows));
 }
 
 void ProgramScreen::write_last_character() const {
-  if (vterm_ == nullptr || last_character_.empty()) return;
-  write_in_runs(vterm_, last_character_);
-  last_character_.clear();
+  if (vterm_ == nullptr) return;
+  const std::string_view kept = emulator_input_.take_kept();
+  if (!kept.empty()) write_in_runs(vterm_, kept);
 }
 
 void ProgramScreen::remember_main(std::string_view bytes) {
@@ -271,9 +219,6 @@ void ProgramScreen::remember_main(std::string_view bytes) {
 
 void ProgramScreen::start_emulator(bool from_start_output) {
   if (vterm_ != nullptr) vterm_free(vterm_);
-  unfinished_utf8_.clear();
-  last_character_.clear();
-  csi_filter_ = CsiFilter{};
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_screen_ = vterm_obtain_screen(vterm_);
@@ -284,8 +229,7 @@ void ProgramScreen::start_emulator(bool from_start_output) {
   // since its reset; a blank printed where the cursor stays gives it one (such
   // a repeat then repeats blanks, where a terminal would repeat nothing).
   vterm_input_write(vterm_, " \r", 2);
-  repaints_.reset(rows_, columns_);
-  strings_ = StringFilter{};
+  emulator_input_.reset(rows_, columns_);
   // Either all the output since the start (which switches screens where there
   // are two), or the main screen's, which the alternate screen starts from.
   if (from_start_output) replay_into_emulator(start_output_, true);
@@ -333,7 +277,7 @@ void ProgramScreen::resize(int rows, int columns) {
   write_last_character();  // it came at the old size
   tracker_.window_resized();
   if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
-  repaints_.forget_modes();  // and what the new size does to margins is libvterm's business
+  emulator_input_.forget_modes();  // and what the new size does to margins is libvterm's business
 }
 
 void ProgramScreen::append_alternate_redraw(std::string& out) const {

@@ -1,7 +1,9 @@
 // COMMAND's screen as far as the pop-up needs it.
 //
-// Every byte goes through the OutputTracker (modes, at relay speed). Only the
-// alternate screen's content is emulated, by libvterm: the main screen is put
+// Every byte is read once, by the OutputTracker's lexer: the tracker follows
+// the modes at relay speed, and while the screen is emulated the same pass
+// builds the emulator's input (EmulatorInput). Only the alternate screen's
+// content is emulated, by libvterm: the main screen is put
 // back by the terminal itself (the pop-up lives on the alternate screen there),
 // so a flood of shell output never pays for emulation. When a full-screen
 // program switches to the alternate screen, the last stretch of main-screen
@@ -12,10 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/unix/relay/csi_filter.h"
+#include "host/unix/relay/emulator_input.h"
 #include "host/unix/relay/output_tracker.h"
-#include "host/unix/relay/repaint_skip.h"
-#include "host/unix/relay/string_filter.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -76,7 +76,9 @@ class ProgramScreen final : private OutputTracker::Listener {
   void replay_into_emulator(std::string_view output, bool from_start);
   void replay_preamble();
   void write_emulator(std::string_view bytes);
+  void flush_emulator();
   void write_last_character() const;
+  void update_stage();
 
   OutputTracker tracker_{this};
   VTerm* vterm_ = nullptr;
@@ -92,19 +94,11 @@ class ProgramScreen final : private OutputTracker::Listener {
   std::string start_output_;  // all output until settled, up to MAIN_TAIL_KEEP
   bool start_output_whole_ = true;
   std::string_view chunk_;
-  StringFilter strings_;         // what libvterm would show as text, unlike a terminal
-  std::string filtered_;
-  std::string unfinished_utf8_;  // the start of a UTF-8 sequence that a chunk ended in
-  std::string joined_input_;     // that start and the next chunk
-  std::string valid_input_;      // that as valid UTF-8
-  CsiFilter csi_filter_;
-  std::string emulator_input_;   // what write_emulator hands over, kept for its capacity
-  RepaintSkip repaints_;         // leaves out what a later repaint in the same write overwrites
-  std::string condensed_;
-  std::string condensed_flood_;  // a flood without the text that scrolls off
-  // The last character handed over, written with what follows it or before the
-  // screen is read (see write_emulator).
-  mutable std::string last_character_;
+  // The emulator's input, built in the pass over the output; what the last
+  // write kept back goes to libvterm with what follows it, or before the
+  // screen is read.
+  mutable EmulatorInput emulator_input_;
+  OutputStage* emulator_stage_ = nullptr;  // &emulator_input_ while the output is emulated
   std::size_t chunk_done_ = 0;
 };
 

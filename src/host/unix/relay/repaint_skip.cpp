@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <string>
 #include <cstring>
 
 namespace velmo {
@@ -12,11 +13,7 @@ namespace {
 constexpr char ESC = 0x1B;
 constexpr std::size_t MAX_SEQUENCE = 64;  // longer ones are not followed
 
-bool printable(char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; }
 bool final_byte(char c) { return c >= 0x40 && c <= 0x7E; }
-bool parameter_byte(char c) { return static_cast<unsigned char>(c - 0x20) < 0x20; }
-// Bytes that end neither a plain stretch nor a text run's scan.
-bool other(char c) { return !printable(c) && c != '\r' && c != '\n' && c != ESC; }
 
 // "", "n", "n;" ";m" or "n;m" in decimal; what is missing is 0.
 bool at_most_two_numbers(std::string_view params, int& first, int& second) {
@@ -64,149 +61,48 @@ void RepaintSkip::reset(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   known_ = rows >= 1 && columns >= 3 && rows <= 1000 && columns <= 1000;
-  parse_ = Parse::Text;
-  pending_.clear();
-  pending_overlong_ = false;
   words_ = known_ ? (columns + 63) / 64 : 0;
   covered_bits_.assign(static_cast<std::size_t>(known_ ? rows * words_ : 0), 0);
   repaint_ = complete_ = NONE;
 }
 
-std::string_view RepaintSkip::condense(std::string_view bytes, std::string& scratch) {
-  input_ = bytes;
-  out_ = &scratch;
-  scratch.clear();
-  condensed_ = false;
-  emitted_ = 0;
-  stretch_ = known_ && parse_ == Parse::Text ? 0 : NONE;
+// What the write before kept back cannot be left out of this one: a stretch
+// starts after it at the soonest.
+void RepaintSkip::begin_write(std::string& out, std::size_t kept) {
+  out_ = &out;
+  stretch_ = known_ ? kept : NONE;
   repaint_ = complete_ = NONE;
-  sequence_start_ = 0;  // of one that an earlier write began
-  sequence_from_before_ = parse_ != Parse::Text;
-  const std::size_t size = bytes.size();
-  std::size_t at = 0;
-  while (at < size) {
-    if (parse_ != Parse::Text) {
-      at = step_sequence(bytes, at);
-      continue;
-    }
-    const char c = bytes[at];
-    if (printable(c)) {
-      std::size_t end = at + 1;
-      while (end < size && printable(bytes[end])) ++end;
-      if (repaint_ != NONE) text(end - at);
-      at = end;
-    } else if (c == '\r') {
-      if (repaint_ != NONE) carriage_return();
-      ++at;
-    } else if (c == '\n') {
-      if (repaint_ != NONE) line_feed();
-      ++at;
-    } else if (c == ESC) {
-      at = take_escape(bytes, at);
-    } else {
-      // Other controls, DEL and characters beyond ASCII: moves not followed here,
-      // though they change no mode.
-      std::size_t end = at + 1;
-      while (end < size && other(bytes[end])) ++end;
-      sequence_ended({Kind::Neutral}, at, end);
-      at = end;
-    }
-  }
+}
+
+void RepaintSkip::printable(std::size_t count) {
+  if (repaint_ != NONE) text(count);
+}
+
+void RepaintSkip::carriage_return() {
+  column_ = 0;
+  phantom_ = false;
+}
+
+void RepaintSkip::other() { sequence_ended({Kind::Neutral}, 0); }
+
+// A colour change with digits and separators alone, as nearly every one has,
+// is part of any stretch.
+void RepaintSkip::sequence(const Sequence& sequence, std::size_t start) {
+  if (sequence.bytes.size() > MAX_SEQUENCE) return sequence_ended({Kind::Unknown}, start);
+  const std::string_view body = sequence.body();
+  if (!sequence.control) return sequence_ended(classify_escape(body), start);
+  if (sequence.final_byte() == 'm' &&
+      std::all_of(body.begin(), body.end(), [](char c) { return c >= '0' && c <= ';'; }))
+    return;
+  sequence_ended(classify_csi(body, sequence.final_byte()), start);
+}
+
+void RepaintSkip::end_write() {
   end_stretch();
-  input_ = {};
   out_ = nullptr;
-  if (!condensed_) return bytes;
-  scratch.append(bytes.substr(emitted_));
-  return scratch;
 }
 
-// Whole CSIs are taken at once; anything else goes byte by byte.
-std::size_t RepaintSkip::take_escape(std::string_view bytes, std::size_t at) {
-  const std::size_t size = bytes.size();
-  if (at + 1 < size && bytes[at + 1] == '[') {
-    std::size_t end = at + 2;
-    bool plain = true;  // digits and separators alone, as nearly every colour change has
-    for (; end < size && end - at < MAX_SEQUENCE && parameter_byte(bytes[end]); ++end)
-      plain = plain && bytes[end] >= '0' && bytes[end] <= ';';
-    if (end < size && final_byte(bytes[end])) {
-      if (plain && bytes[end] == 'm') return end + 1;  // a colour change: part of any stretch
-      sequence_ended(classify_csi(bytes.substr(at + 2, end - at - 2), bytes[end]), at, end + 1);
-      return end + 1;
-    }
-  }
-  parse_ = Parse::Escape;
-  pending_.assign(1, ESC);
-  pending_overlong_ = false;
-  sequence_start_ = at;
-  return at + 1;
-}
-
-// One byte of a sequence or string under way.
-std::size_t RepaintSkip::step_sequence(std::string_view bytes, std::size_t at) {
-  const char c = bytes[at];
-  const auto finish = [&](Sequence sequence) {
-    parse_ = Parse::Text;
-    // One begun in an earlier write cannot be left out of this one: a stretch
-    // starts after it at the soonest.
-    if (sequence_from_before_ && sequence.kind != Kind::Unknown) sequence.kind = Kind::Neutral;
-    sequence_from_before_ = false;
-    sequence_ended(sequence, sequence_start_, at + 1);
-    return at + 1;
-  };
-  const auto keep = [&] {
-    if (pending_.size() < MAX_SEQUENCE) pending_.push_back(c);
-    else pending_overlong_ = true;
-  };
-  switch (parse_) {
-    case Parse::Escape:
-      if (c == '[') {  // libvterm takes one after intermediates for a CSI too
-        if (pending_.size() > 1) pending_overlong_ = true;
-        keep();
-        parse_ = Parse::Csi;
-      } else if (c == ']' || c == 'P') {
-        if (pending_.size() > 1) return finish({Kind::Unknown});
-        parse_ = Parse::String;
-      } else if (c >= 0x20 && c <= 0x2F) {
-        keep();
-      } else if (c >= 0x30 && c <= 0x7E) {
-        keep();
-        return finish(pending_overlong_ ? Sequence{Kind::Unknown}
-                                        : classify_escape(std::string_view(pending_).substr(1)));
-      } else {
-        return finish({Kind::Unknown});
-      }
-      return at + 1;
-    case Parse::Csi:
-      if (parameter_byte(c)) {
-        keep();
-        return at + 1;
-      }
-      if (final_byte(c) && !pending_overlong_)
-        return finish(classify_csi(std::string_view(pending_).substr(2), c));
-      return finish({Kind::Unknown});
-    case Parse::String: {
-      // Its content is nothing to libvterm's screen: up to what ends it at once.
-      std::size_t end = at;
-      while (end < bytes.size() && bytes[end] != 0x07 && bytes[end] != 0x18 && bytes[end] != 0x1A &&
-             bytes[end] != ESC)
-        ++end;
-      if (end == bytes.size()) return end;
-      if (bytes[end] != ESC) {
-        at = end;
-        return finish({Kind::Neutral});
-      }
-      parse_ = Parse::StringEscape;
-      return end + 1;
-    }
-    case Parse::StringEscape:
-      return finish({c == '\\' ? Kind::Neutral : Kind::Unknown});
-    case Parse::Text:
-      break;
-  }
-  return at + 1;
-}
-
-RepaintSkip::Sequence RepaintSkip::classify_csi(std::string_view body, char final) {
+RepaintSkip::Classified RepaintSkip::classify_csi(std::string_view body, char final) {
   const char leader = !body.empty() && body[0] >= 0x3C && body[0] <= 0x3F ? body[0] : '\0';
   std::string_view params = leader != '\0' ? body.substr(1) : body;
   // Parameters, then intermediates: any other order is no sequence followed here.
@@ -231,7 +127,7 @@ RepaintSkip::Sequence RepaintSkip::classify_csi(std::string_view body, char fina
   const bool numbers = std::strchr("HfJK", final) != nullptr && at_most_two_numbers(params, first, second);
   switch (final) {
     case 'H': case 'f':
-      return numbers ? Sequence{Kind::Position, first, second} : Sequence{Kind::Neutral};
+      return numbers ? Classified{Kind::Position, first, second} : Classified{Kind::Neutral};
     case 'J': case 'K':
       if (numbers && params.size() <= 1 && first <= 2)
         return {final == 'J' ? Kind::EraseDisplay : Kind::EraseLine, first};
@@ -249,13 +145,13 @@ RepaintSkip::Sequence RepaintSkip::classify_csi(std::string_view body, char fina
 }
 
 // `body` is what follows the ESC, up to its final byte.
-RepaintSkip::Sequence RepaintSkip::classify_escape(std::string_view body) {
+RepaintSkip::Classified RepaintSkip::classify_escape(std::string_view body) {
   if (body.size() == 1) return {std::strchr("78=>noMDEHNO\\", body[0]) != nullptr ? Kind::Neutral : Kind::Unknown};
   const bool designation = body.size() == 2 && std::strchr("()*+", body[0]) != nullptr;
   return {designation ? Kind::Neutral : Kind::Unknown};
 }
 
-void RepaintSkip::sequence_ended(const Sequence& sequence, std::size_t start, std::size_t end) {
+void RepaintSkip::sequence_ended(const Classified& sequence, std::size_t start) {
   switch (sequence.kind) {
     case Kind::Colours:
       return;
@@ -274,7 +170,7 @@ void RepaintSkip::sequence_ended(const Sequence& sequence, std::size_t start, st
       return;
     case Kind::Neutral:
       end_stretch();
-      stretch_ = known_ ? end : NONE;
+      stretch_ = known_ ? out_->size() : NONE;
       return;
     case Kind::Unknown:
       end_stretch();
@@ -336,22 +232,44 @@ bool colours_only(std::string_view params, std::string_view& foreground, std::st
 
 }  // namespace
 
+// A colour's parameters, copied out of the write before the write moves.
+class ColourParameters {
+ public:
+  void operator=(std::string_view text) {
+    size_ = std::min(text.size(), bytes_.size());
+    std::memcpy(bytes_.data(), text.data(), size_);
+  }
+  std::string_view text() const { return {bytes_.data(), size_}; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::array<char, 16> bytes_{};  // "38;2;255;255;255" at most
+  std::size_t size_ = 0;
+};
+
 // Of a stretch only the pen's changes are kept: it holds nothing but text, CR,
 // LF and whole CSIs. A run of changes of the colours alone (as a full-screen
 // program draws) comes down to the last colour of each kind; any other change
-// goes as it is, after the colours before it.
+// goes as it is, after the colours before it. What is kept is never longer
+// than what it comes from, so it is written over the stretch itself.
 void RepaintSkip::leave_out(std::size_t from, std::size_t to) {
-  out_->append(input_.substr(emitted_, from - emitted_));
-  const char* data = input_.data();
-  std::string_view foreground, background;
+  char* data = out_->data();
+  std::size_t written = from;
+  auto put = [&](std::string_view bytes) {
+    std::memmove(data + written, bytes.data(), bytes.size());
+    written += bytes.size();
+  };
+  ColourParameters foreground, background;
   auto colours = [&] {
     if (foreground.empty() && background.empty()) return;
-    out_->append("\x1b[");
-    out_->append(foreground);
-    if (!foreground.empty() && !background.empty()) out_->push_back(';');
-    out_->append(background);
-    out_->push_back('m');
-    foreground = background = {};
+    put("\x1b[");
+    put(foreground.text());
+    if (!foreground.empty() && !background.empty()) put(";");
+    put(background.text());
+    put("m");
+    foreground.clear();
+    background.clear();
   };
   std::size_t at = from;
   while (at < to) {
@@ -362,16 +280,19 @@ void RepaintSkip::leave_out(std::size_t from, std::size_t to) {
     while (end < to && !final_byte(data[end])) ++end;
     if (end < to && data[end] == 'm') {
       const std::string_view params(data + start + 2, end - start - 2);
-      if (!colours_only(params, foreground, background)) {
+      std::string_view last_foreground, last_background;
+      if (colours_only(params, last_foreground, last_background)) {
+        if (!last_foreground.empty()) foreground = last_foreground;
+        if (!last_background.empty()) background = last_background;
+      } else {
         colours();
-        out_->append(data + start, end + 1 - start);
+        put(std::string_view(data + start, end + 1 - start));
       }
     }
     at = end + 1;
   }
   colours();
-  emitted_ = to;
-  condensed_ = true;
+  out_->erase(written, to - written);
 }
 
 void RepaintSkip::start_repaint(std::size_t at, int row) {
@@ -405,11 +326,6 @@ void RepaintSkip::text(std::size_t count) {
     }
   }
   check_complete();
-}
-
-void RepaintSkip::carriage_return() {
-  column_ = 0;
-  phantom_ = false;
 }
 
 void RepaintSkip::line_feed() {

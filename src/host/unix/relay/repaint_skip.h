@@ -26,8 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/unix/relay/output_lexer.h"
+
 namespace velmo {
 
+// Told each token as it goes into the emulator's write, in `out`; leaves out
+// of `out` what it finds overwritten.
 class RepaintSkip {
  public:
   // A freshly reset emulator of that size: its modes are at their defaults.
@@ -35,31 +39,34 @@ class RepaintSkip {
   // The emulator's modes may be anything from now on (it was resized).
   void forget_modes() { known_ = false; }
 
-  // The bytes of one write to the emulator, with what a repaint in them
-  // overwrites left out: `bytes` itself when nothing is, else `scratch`.
-  std::string_view condense(std::string_view bytes, std::string& scratch);
+  // A write begins in `out`, whose first `kept` bytes went through here in
+  // the write before.
+  void begin_write(std::string& out, std::size_t kept);
+  // Each token, just after it went into `out`:
+  void printable(std::size_t count);  // printable ASCII
+  void carriage_return();
+  void line_feed();
+  void other();  // other controls, DEL and characters beyond ASCII: moves not followed here
+  void sequence(const Sequence& sequence, std::size_t start);  // `start`: where it begins in `out`
+  // The write ends: what its last repaint overwrites is left out.
+  void end_write();
 
  private:
-  enum class Parse { Text, Escape, Csi, String, StringEscape };
   enum class Kind { Unknown, Neutral, Position, EraseDisplay, EraseLine, Colours };
-  struct Sequence {
+  struct Classified {
     Kind kind = Kind::Unknown;
     int first = 0, second = 0;  // the parameters of the ones followed here
   };
 
-  static Sequence classify_csi(std::string_view body, char final_byte);
-  static Sequence classify_escape(std::string_view body);
+  static Classified classify_csi(std::string_view body, char final_byte);
+  static Classified classify_escape(std::string_view body);
 
-  std::size_t step_sequence(std::string_view bytes, std::size_t at);
-  std::size_t take_escape(std::string_view bytes, std::size_t at);
-  void sequence_ended(const Sequence& sequence, std::size_t start, std::size_t end);
+  void sequence_ended(const Classified& sequence, std::size_t start);
   void end_stretch();
   void leave_out(std::size_t from, std::size_t to);
 
   void start_repaint(std::size_t at, int row);
   void text(std::size_t count);
-  void carriage_return();
-  void line_feed();
   void move_to(int row, int column);
   void erase_display(int how);
   void erase_line(int how);
@@ -70,17 +77,9 @@ class RepaintSkip {
   int rows_ = 0;
   int columns_ = 0;
   bool known_ = false;
-  Parse parse_ = Parse::Text;
-  std::string pending_;  // a sequence that the last write ended in
-  bool pending_overlong_ = false;
 
-  // Within one condense():
-  std::string_view input_;
+  // Within one write:
   std::string* out_ = nullptr;
-  bool condensed_ = false;         // something was left out
-  std::size_t emitted_ = 0;        // input_ up to here is in out_ (or left out)
-  std::size_t sequence_start_ = 0; // of the one under way
-  bool sequence_from_before_ = false;  // it began in an earlier write
   std::size_t stretch_ = NONE;     // where the plain stretch began
   std::size_t repaint_ = NONE;     // where the repaint under way began
   std::size_t complete_ = NONE;    // where the last complete repaint of the stretch began

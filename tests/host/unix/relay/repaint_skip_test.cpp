@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/unix/relay/emulator_input.h"
+#include "host/unix/relay/output_lexer.h"
+
 namespace velmo {
 namespace {
 
@@ -87,11 +90,30 @@ class Emulator {
   int rows_, columns_;
 };
 
-// One scratch for every write, as the emulated screen keeps one.
-std::string condensed(RepaintSkip& skip, std::string_view bytes) {
-  static std::string scratch;
-  return std::string(skip.condense(bytes, scratch));
-}
+class NoModes final : public OutputStage {
+  void text(std::string_view, std::size_t) override {}
+  void control(char, std::size_t) override {}
+  void sequence(const Sequence&, std::size_t) override {}
+};
+
+// The repaint skip as the emulated screen runs it: a stage of the pass over
+// the output, each write handed over whole (nothing kept back for the next).
+class Condenser {
+ public:
+  Condenser(int rows, int columns) { input_.reset(rows, columns); }
+  std::string operator()(std::string_view bytes) {
+    lexer_.lex(bytes, modes_, stage_);
+    std::string out(input_.end_write(0));
+    return out += input_.take_kept();
+  }
+  void forget_modes() { input_.forget_modes(); }
+
+ private:
+  OutputLexer lexer_;
+  NoModes modes_;
+  EmulatorInput input_;
+  OutputStage* const stage_ = &input_;
+};
 
 // A 3x4 screen: "\x1b[H" and three rows of four cover it.
 const std::string REPAINT = "\x1b[HabcD\r\nefgH\r\nijkL";
@@ -112,8 +134,8 @@ TEST(RepaintSkip, LeavesOutWhatAWholeRepaintOverwritesAndKeepsTheColours) {
       {"\x1b[Aold" + REPAINT, "\x1b[A" + REPAINT},                // ...and start one after them
       {"\x1b[?7lold" + REPAINT, "\x1b[?7lold" + REPAINT},         // a mode that may differ: no more
       {"old\x1b[2;3r" + REPAINT, "old\x1b[2;3r" + REPAINT},
-      {"old\x1b]0;a title" + REPAINT, "old\x1b]0;a title" + REPAINT},  // a string: not text
-      {"old\x1b]0;title\x07" + REPAINT, "old\x1b]0;title\x07" + REPAINT},
+      {"old\x1b]0;a title" + REPAINT, REPAINT},  // strings never reach libvterm: nothing
+      {"old\x1b]0;title\x07" + REPAINT, REPAINT},  // of them is left to end a stretch
       {"old\xc3\xa9" + REPAINT, "old\xc3\xa9" + REPAINT},
       // a move to the very cell past the margin: libvterm 0.1.4 leaves the margin, others not
       {"old\x1b[3;1HijkL\x1b[3;4HmnopqrstUVWX", "old\x1b[3;1HijkL\x1b[3;4HmnopqrstUVWX"},
@@ -122,26 +144,25 @@ TEST(RepaintSkip, LeavesOutWhatAWholeRepaintOverwritesAndKeepsTheColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));
-    RepaintSkip skip;
-    skip.reset(3, 4);
-    EXPECT_EQ(::testing::PrintToString(condensed(skip, c.in)), ::testing::PrintToString(c.out));
+    Condenser condensed(3, 4);
+    EXPECT_EQ(::testing::PrintToString(condensed(c.in)), ::testing::PrintToString(c.out));
   }
 }
 
 TEST(RepaintSkip, NothingAfterAModeThatMayDifferUntilTheEmulatorStartsAgain) {
-  RepaintSkip skip;
-  skip.reset(3, 4);
-  EXPECT_EQ(condensed(skip, "\x1b[4h"), "\x1b[4h");
-  EXPECT_EQ(condensed(skip, "\x1b[4lold" + REPAINT), "\x1b[4lold" + REPAINT);
-  skip.reset(3, 4);
-  EXPECT_EQ(condensed(skip, "old" + REPAINT), REPAINT);
-  skip.forget_modes();
-  EXPECT_EQ(condensed(skip, "old" + REPAINT), "old" + REPAINT);
+  Condenser condensed(3, 4);
+  EXPECT_EQ(condensed("\x1b[4h"), "\x1b[4h");
+  EXPECT_EQ(condensed("\x1b[4lold" + REPAINT), "\x1b[4lold" + REPAINT);
+  Condenser afresh(3, 4);
+  EXPECT_EQ(afresh("old" + REPAINT), REPAINT);
+  afresh.forget_modes();
+  EXPECT_EQ(afresh("old" + REPAINT), "old" + REPAINT);
 }
 
 // Random output on small screens, fed to libvterm whole and condensed (in one
 // write and cut in two), then the same continuation to both: the screens, the
-// cursors and the pens must agree.
+// cursors and the pens must agree. "Whole" is the emulator's input with
+// nothing left out: the same pass, with the modes unknown from the start.
 TEST(RepaintSkip, LibvtermEndsTheSameWithAndWithoutWhatIsLeftOut) {
   std::mt19937 random(20261224);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -198,21 +219,25 @@ TEST(RepaintSkip, LibvtermEndsTheSameWithAndWithoutWhatIsLeftOut) {
                  " on " + std::to_string(rows) + "x" + std::to_string(columns));
 
     Emulator whole(rows, columns), in_one(rows, columns), in_two(rows, columns);
-    whole.write(output);
-    RepaintSkip one, two;
-    one.reset(rows, columns);
-    two.reset(rows, columns);
-    const std::string once = condensed(one, output);
+    Condenser plain(rows, columns);
+    plain.forget_modes();
+    whole.write(plain(output));
+    Condenser one(rows, columns), two(rows, columns);
+    const std::string once = one(output);
     in_one.write(once);
     // Cut before an ASCII byte, as the emulated screen cuts its writes: libvterm
     // itself reads a character cut in two, or a combining mark that begins a
     // write, otherwise.
     std::size_t cut = static_cast<std::size_t>(pick(static_cast<int>(output.size()) + 1));
     while (cut < output.size() && static_cast<unsigned char>(output[cut]) >= 0x80) ++cut;
-    in_two.write(condensed(two, std::string_view(output).substr(0, cut)));
-    in_two.write(condensed(two, std::string_view(output).substr(cut)));
+    in_two.write(two(std::string_view(output).substr(0, cut)));
+    in_two.write(two(std::string_view(output).substr(cut)));
     condensed_cases += once != output;
-    for (Emulator* e : {&whole, &in_one, &in_two}) e->write(continuation);
+    // The continuation goes the way of what came before it: a string that the
+    // output ends in still swallows it.
+    whole.write(plain(continuation));
+    in_one.write(one(continuation));
+    in_two.write(two(continuation));
     const std::string expected = whole.state();
     ASSERT_EQ(in_one.state(), expected) << "condensed to " << ::testing::PrintToString(once);
     ASSERT_EQ(in_two.state(), expected) << "cut at " << cut;

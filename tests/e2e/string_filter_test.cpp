@@ -1,4 +1,4 @@
-#include "host/unix/relay/string_filter.h"
+#include "support/string_filter.h"
 
 #include <gtest/gtest.h>
 
