@@ -16,20 +16,15 @@ constexpr std::uint16_t RECORD_BUFFER = 0x80;
 constexpr std::uint16_t CURRENT_BLOCK = 0x0C, RECORD_LENGTH = 0x0E, FILE_SIZE = 0x10;
 constexpr std::uint16_t CURRENT_RECORD = 0x20, RANDOM_RECORD = 0x21;
 
+// Bytes of the prefix go through its words: the record buffer ends well
+// before the segment does.
 std::uint8_t peek_byte(std::uint16_t offset) {
-  std::uint8_t value;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
-               : "=q"(value)
-               : "r"(velmo_psp_segment), "r"(static_cast<std::uint32_t>(offset))
-               : "memory");
-  return value;
+  return static_cast<std::uint8_t>(far_peek(velmo_psp_segment, offset) & 0xFF);
 }
 
 void poke_byte(std::uint16_t offset, std::uint8_t value) {
-  asm volatile("movw %w0, %%fs\n\tmovb %b1, %%fs:(%k2)"
-               :
-               : "r"(velmo_psp_segment), "q"(value), "r"(static_cast<std::uint32_t>(offset))
-               : "memory");
+  const std::uint16_t word = far_peek(velmo_psp_segment, offset);
+  far_poke(velmo_psp_segment, offset, static_cast<std::uint16_t>((word & 0xFF00) | value));
 }
 
 std::uint16_t field(std::uint16_t at) { return far_peek(velmo_psp_segment, CONTROL_BLOCK + at); }

@@ -230,17 +230,7 @@ key_service_hook:
         jne .name_query
         cmp dx, SIGNATURE_LENGTH
         jne .name_query
-        push si
-        push di
-        push cx
-        mov si, velmo_signature_area + 4
-        mov di, bx
-        mov cx, SIGNATURE_LENGTH
-        cld
-        repe cmpsb                      ; DS:SI (ours) against ES:DI (the asker's)
-        pop cx
-        pop di
-        pop si
+        call same_signature
         jne .shift_done
         push ax
         mov ax, [velmo_signature_area]
@@ -258,17 +248,7 @@ key_service_hook:
         jne .shift_done
         cmp bx, velmo_name_area + 3
         jne .shift_done
-        push si
-        push di
-        push cx
-        mov si, bx
-        mov di, bx
-        mov cx, NAME_LENGTH
-        cld
-        repe cmpsb                      ; DS:SI (ours) against ES:DI (the asker's)
-        pop cx
-        pop di
-        pop si
+        call same_name
         jne .shift_done
         dec byte [es:bx - 1]
         mov [es:bx - 3], ds
@@ -335,6 +315,29 @@ key_service_hook:
         add sp, 2
         pop ds
         iret
+
+; Whether the asker's bytes at ES:BX are ours (ZF set if so): the signature,
+; or the name, which stands at the same offset in both. Only the flags change.
+same_signature:
+        push si
+        push cx
+        mov si, velmo_signature_area + 4
+        mov cx, SIGNATURE_LENGTH
+        jmp same_bytes
+same_name:
+        push si
+        push cx
+        mov si, bx
+        mov cx, NAME_LENGTH
+same_bytes:
+        push di
+        mov di, bx
+        cld
+        repe cmpsb                      ; DS:SI (ours) against ES:DI (the asker's)
+        pop di
+        pop cx
+        pop si
+        ret
 
 ; The pop-up runs on the kernel's stack; the interrupted program's stack and
 ; registers are put back as they were when it returns.

@@ -82,30 +82,37 @@ int InPlaceRewrite::reserve(std::uint64_t length) {
   }
 }
 
-int InPlaceRewrite::pread_all(char* destination, std::size_t count, std::uint64_t offset) {
+namespace {
+
+// Until all `count` bytes have gone: a short transfer goes on from where it
+// stopped, an interrupted one starts again, one that moves nothing ends it.
+template <typename Transfer>
+int transfer_all(std::size_t count, int nothing_moved, std::uint64_t& calls, Transfer transfer) {
   std::size_t done = 0;
   while (done < count) {
-    ++calls_;
-    const ssize_t n = ::pread(fd_, destination + done, count - done, static_cast<off_t>(offset + done));
+    ++calls;
+    const ssize_t n = transfer(done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return last_error();
-    if (n == 0) return EIO;  // shorter than fstat said: someone else is changing it
+    if (n == 0) return nothing_moved;
     done += static_cast<std::size_t>(n);
   }
   return 0;
 }
 
+}  // namespace
+
+int InPlaceRewrite::pread_all(char* destination, std::size_t count, std::uint64_t offset) {
+  // Shorter than fstat said: someone else is changing it.
+  return transfer_all(count, EIO, calls_, [&](std::size_t done) {
+    return ::pread(fd_, destination + done, count - done, static_cast<off_t>(offset + done));
+  });
+}
+
 int InPlaceRewrite::pwrite_all(const char* source, std::size_t count, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    ++calls_;
-    const ssize_t n = ::pwrite(fd_, source + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return last_error();
-    if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return transfer_all(count, ENOSPC, calls_, [&](std::size_t done) {
+    return ::pwrite(fd_, source + done, count - done, static_cast<off_t>(offset + done));
+  });
 }
 
 int InPlaceRewrite::cut_to(std::uint64_t length) {

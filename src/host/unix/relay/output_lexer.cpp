@@ -40,21 +40,17 @@ constexpr Transition control_in_sequence(unsigned byte, State here) {
   return {Action::Execute, here};
 }
 
-constexpr Transition escape(unsigned byte) {
-  if (byte < 0x20) return control_in_sequence(byte, State::Escape);
-  if (byte == '[') return {Action::Collect, State::Csi};
-  if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') return {Action::Collect, State::String};
+// After ESC and any intermediates; the first byte after the ESC alone may
+// introduce a CSI or a string.
+constexpr Transition escape(unsigned byte, State here) {
+  if (byte < 0x20) return control_in_sequence(byte, here);
+  if (here == State::Escape) {
+    if (byte == '[') return {Action::Collect, State::Csi};
+    if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') return {Action::Collect, State::String};
+  }
   if (byte < 0x30) return {Action::Collect, State::EscapeIntermediate};
   if (byte < 0x7F) return {Action::EscapeEnd, State::Ground};
-  if (byte == 0x7F) return {Action::Ignore, State::Escape};
-  return {Action::Reprint, State::Ground};
-}
-
-constexpr Transition escape_intermediate(unsigned byte) {
-  if (byte < 0x20) return control_in_sequence(byte, State::EscapeIntermediate);
-  if (byte < 0x30) return {Action::Collect, State::EscapeIntermediate};
-  if (byte < 0x7F) return {Action::EscapeEnd, State::Ground};
-  if (byte == 0x7F) return {Action::Ignore, State::EscapeIntermediate};
+  if (byte == 0x7F) return {Action::Ignore, here};
   return {Action::Reprint, State::Ground};
 }
 
@@ -81,8 +77,8 @@ constexpr Table make_table() {
   Table table{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     table[static_cast<std::size_t>(State::Ground)][byte] = {Action::Reprint, State::Ground};  // never read
-    table[static_cast<std::size_t>(State::Escape)][byte] = escape(byte);
-    table[static_cast<std::size_t>(State::EscapeIntermediate)][byte] = escape_intermediate(byte);
+    table[static_cast<std::size_t>(State::Escape)][byte] = escape(byte, State::Escape);
+    table[static_cast<std::size_t>(State::EscapeIntermediate)][byte] = escape(byte, State::EscapeIntermediate);
     table[static_cast<std::size_t>(State::Csi)][byte] = csi(byte);
     table[static_cast<std::size_t>(State::String)][byte] = string(byte);
   }

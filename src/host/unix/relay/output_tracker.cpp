@@ -6,30 +6,13 @@
 #include <vector>
 
 #include "host/unix/platform/platform.h"
+#include "host/unix/terminal/csi_numbers.h"
 
 namespace velmo {
 
 namespace {
 
 constexpr std::size_t MAX_CSI = 64;  // longer sequences are not ones we follow
-
-// Splits "1;2;3" into numbers; empty fields are 0 (-1 for "missing" is not needed here).
-std::vector<int> parameters(std::string_view text) {
-  std::vector<int> values;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view field = text.substr(start, end - start);
-    std::size_t colon = field.find(':');
-    if (colon != std::string_view::npos) field = field.substr(0, colon);
-    int value = 0;
-    std::from_chars(field.data(), field.data() + field.size(), value);
-    values.push_back(value);
-    start = end + 1;
-  }
-  return values;
-}
 
 }  // namespace
 
@@ -114,17 +97,17 @@ void OutputTracker::finish_csi(std::string_view body, unsigned char final_byte, 
     params = params.substr(0, intermediate_at);
   }
   if (leader == '?' && intermediates.empty() && (final_byte == 'h' || final_byte == 'l')) {
-    for (int mode : parameters(params)) private_mode(mode, final_byte == 'h', offset);
+    for (int mode : csi_numbers(params)) private_mode(mode, final_byte == 'h', offset);
   } else if (final_byte == 'u' && intermediates.empty() && has_leader) {
-    std::vector<int> values = parameters(params);
+    std::vector<int> values = csi_numbers(params);
     if (leader == '>') modes_.kitty().push(values[0]);
     else if (leader == '<') modes_.kitty().pop(values[0] == 0 ? 1 : values[0]);
     else if (leader == '=') modes_.kitty().set(values[0], values.size() > 1 ? values[1] : 1);
   } else if (leader == '>' && final_byte == 'm' && intermediates.empty()) {
-    std::vector<int> values = parameters(params);
+    std::vector<int> values = csi_numbers(params);
     if (values[0] == 4) modes_.modify_other_keys = values.size() > 1 ? values[1] : 0;
   } else if (!has_leader && final_byte == 'q' && intermediates == " ") {
-    modes_.cursor_style = parameters(params)[0];
+    modes_.cursor_style = csi_numbers(params)[0];
   } else if (!has_leader && final_byte == 'r' && intermediates.empty()) {
     set_scroll_region(params);
   } else if (!has_leader && final_byte == 'p' && intermediates == "!") {
@@ -168,7 +151,7 @@ void OutputTracker::restore_cursor(std::size_t offset) {
 
 // A region whose top is not above its bottom is refused by the terminal, and so here.
 void OutputTracker::set_scroll_region(std::string_view params) {
-  const std::vector<int> values = parameters(params);
+  const std::vector<int> values = csi_numbers(params);
   const int top = values[0];
   const int bottom = values.size() > 1 ? values[1] : 0;
   if (bottom > 0 && std::max(top, 1) >= bottom) return;

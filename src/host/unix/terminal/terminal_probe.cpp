@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "host/unix/terminal/csi_numbers.h"
 #include "host/unix/terminal/terminfo_entry.h"
 
 namespace velmo {
@@ -11,20 +12,6 @@ namespace {
 
 constexpr char ESC = '\x1b';
 constexpr std::size_t LONGEST_ANSWER = 64;
-
-std::vector<int> numbers(std::string_view text) {
-  std::vector<int> values;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    int value = 0;
-    std::from_chars(text.data() + start, text.data() + end, value);
-    values.push_back(value);
-    start = end + 1;
-  }
-  return values;
-}
 
 bool is_parameter(char c) { return (c >= '0' && c <= '9') || c == ';' || c == '?' || c == '$'; }
 
@@ -82,7 +69,7 @@ bool TerminalReportReader::take_answer(std::string_view sequence) {
     // "1$r" and the setting, here "N q"; "0$r" for a request not understood.
     std::string_view body = sequence.substr(2, sequence.size() - 4);
     if (body.starts_with("1$r") && body.ends_with(" q")) {
-      report_.cursor_style = numbers(body.substr(3, body.size() - 5))[0];
+      report_.cursor_style = csi_numbers(body.substr(3, body.size() - 5))[0];
       return true;
     }
     return body.starts_with("0$r") || body.starts_with("1$r");
@@ -94,7 +81,7 @@ bool TerminalReportReader::take_answer(std::string_view sequence) {
     return true;
   }
   if (final_byte == 'y' && body.starts_with('?') && body.ends_with('$')) {
-    const std::vector<int> values = numbers(body.substr(1, body.size() - 2));
+    const std::vector<int> values = csi_numbers(body.substr(1, body.size() - 2));
     if (values.size() != 2) return false;
     switch (values[0]) {
       case 1049: report_.alternate_screen_mode = values[1]; return true;
@@ -106,7 +93,7 @@ bool TerminalReportReader::take_answer(std::string_view sequence) {
     }
   }
   if (final_byte == 'R' && !report_.cursor_row && !body.starts_with('?')) {
-    const std::vector<int> values = numbers(body);
+    const std::vector<int> values = csi_numbers(body);
     if (values.size() != 2 || values[0] < 1 || values[1] < 1) return false;
     report_.cursor_row = values[0] - 1;
     report_.cursor_column = values[1] - 1;
