@@ -12,7 +12,10 @@
 // that tracking stays well ahead of the relay itself (which carries some
 // 100 MB/s to a terminal that only counts bytes): 200 MB/s.
 //
-// Then the alternate screen, where every byte is also emulated: full screens
+// Then the emulated screens, where every byte also goes through libvterm's
+// input: the text lines on a main screen that is emulated (a terminal without
+// an alternate screen, where a flood loses what scrolls off before libvterm),
+// and on the alternate screen full screens
 // of 256-colour cells (as the relay benchmark's second file) through
 // ProgramScreen::feed, next to libvterm alone on the same bytes, in the same
 // reads. No goal: velmo's filters cost their share, and what a later repaint
@@ -114,6 +117,18 @@ double alternate_mb_per_s(const std::string& output) {
   return best_rate(output, TARGET / 8, [&](std::string_view read) { screen.feed(read); });
 }
 
+// As a pseudo-terminal hands them on: each line ending in CR LF.
+double emulated_main_mb_per_s(std::string_view lines) {
+  std::string output;
+  for (char c : lines) {
+    if (c == '\n') output += '\r';
+    output += c;
+  }
+  velmo::ProgramScreen screen(25, 80);
+  screen.settle_terminal(false, {});
+  return best_rate(output, TARGET / 8, [&](std::string_view read) { screen.feed(read); });
+}
+
 double libvterm_mb_per_s(const std::string& output) {
   VTerm* vterm = vterm_new(25, 80);
   vterm_set_utf8(vterm, 1);
@@ -145,6 +160,8 @@ int main() {
     std::printf("   %-8s %8.0f MB/s\n", kind.name, rate);
   }
   std::printf("   goal >= %.0f MB/s each: %s\n", GOAL_MB_PER_S, met ? "met" : "missed");
+  std::printf("== text lines on an emulated main screen (64 KiB reads, best of 5)\n");
+  std::printf("   velmo    %8.0f MB/s\n", emulated_main_mb_per_s(kinds[0].output));
   const std::string screens = screen_output();
   const double velmo = alternate_mb_per_s(screens), alone = libvterm_mb_per_s(screens);
   std::printf("== colour full screens on the alternate screen, emulated (64 KiB reads, best of 5)\n");

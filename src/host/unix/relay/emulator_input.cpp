@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "console/utf8.h"
-#include "host/unix/relay/scrolled_off.h"
 
 namespace velmo {
 
@@ -11,9 +10,6 @@ namespace {
 
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t MAX_HELD_TEXT = 64;
-// Smaller writes go through libvterm as they are: the look for text that
-// scrolls off pays only where there is a flood.
-constexpr std::size_t DROP_SCROLLED_OFF_FROM = 16 * 1024;
 
 bool is_printable(char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; }
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -148,11 +144,10 @@ void EmulatorInput::sequence(const Sequence& sequence, std::size_t) {
   repaints_.sequence(sequence, start);
 }
 
-std::string_view EmulatorInput::end_write(int flood_rows) {
+std::string_view EmulatorInput::end_write() {
   if (!writing_) return {};
   writing_ = false;
   repaints_.end_write();
-  if (flood_rows > 0 && buffer_.size() >= DROP_SCROLLED_OFF_FROM) drop_scrolled_off(buffer_, flood_rows);
   const std::size_t size = buffer_.size();
   std::size_t last = size;
   while (last > 0 && is_high(buffer_[last - 1]) && size - last < MAX_HELD_TEXT) --last;

@@ -43,9 +43,8 @@ class EmulatorInput final : public OutputStage {
   // Ends the write under way: what to hand libvterm now. The text from the
   // last ASCII byte on is kept back for the next write (a combining mark that
   // begins a write is not joined to the character before it when that stands
-  // in the last column), and `flood_rows`, where not 0, lets a flood of text
-  // lose the lines that scroll off a screen of that many rows.
-  std::string_view end_write(int flood_rows);
+  // in the last column).
+  std::string_view end_write();
   // What the last write kept back, now handed over: nothing is kept after it.
   std::string_view take_kept();
 

@@ -6,6 +6,7 @@
 #include <vector>
 #include <cstdint>
 
+#include "host/unix/relay/scrolled_off.h"
 #include "host/unix/relay/sgr.h"
 
 // libvterm answers a status request that it does not know (DCS $ q ... ST)
@@ -19,6 +20,9 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t MAIN_TAIL_KEEP = 16 * 1024;
+// Smaller pieces of output go through the pass as they are: the look for text
+// that scrolls off pays only where there is a flood.
+constexpr std::size_t DROP_SCROLLED_OFF_FROM = 16 * 1024;
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
   if (code_point < 0x80) {
@@ -127,6 +131,14 @@ ProgramScreen::~ProgramScreen() {
 }
 
 void ProgramScreen::feed(std::string_view bytes) {
+  // A flood of text on an emulated main screen: only its last screenful can
+  // be seen, and only that is read further, before the pass rather than
+  // after it, so that what scrolls off costs one look and no copy. A scroll
+  // region would keep lines outside it from scrolling off. What is left out
+  // is plain text, which nothing followed by the tracker depends on.
+  if (main_emulated_ && bytes.size() >= DROP_SCROLLED_OFF_FROM && !tracker_.modes().has_scroll_region() &&
+      drop_scrolled_off(bytes, rows_, condensed_flood_))
+    bytes = condensed_flood_;
   if (!settled_ && start_output_whole_) {
     if (start_output_.size() + bytes.size() <= MAIN_TAIL_KEEP) start_output_.append(bytes);
     else start_output_whole_ = false;
@@ -190,12 +202,7 @@ void ProgramScreen::write_emulator(std::string_view bytes) {
 }
 
 void ProgramScreen::flush_emulator() {
-  if (vterm_ == nullptr) return;
-  // A flood of text on an emulated main screen: only its last screenful can
-  // be seen, and only that goes through libvterm. A scroll region would keep
-  // lines outside it from scrolling off.
-  const int flood_rows = main_emulated_ && !tracker_.modes().has_scroll_region() ? rows_ : 0;
-  write_in_runs(vterm_, emulator_input_.end_write(flood_rows));
+  if (vterm_ != nullptr) write_in_runs(vterm_, emulator_input_.end_write());
 }
 
 void ProgramScreen::write_last_character() const {

@@ -99,6 +99,7 @@ class ProgramScreen final : private OutputTracker::Listener {
   // screen is read.
   mutable EmulatorInput emulator_input_;
   OutputStage* emulator_stage_ = nullptr;  // &emulator_input_ while the output is emulated
+  std::string condensed_flood_;  // a flood without the text that scrolls off
   std::size_t chunk_done_ = 0;
 };
 

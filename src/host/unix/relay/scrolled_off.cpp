@@ -1,7 +1,6 @@
 #include "host/unix/relay/scrolled_off.h"
 
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 namespace velmo {
@@ -69,13 +68,13 @@ bool ends_inside_a_sequence(std::string_view prefix) {
 
 }  // namespace
 
-bool drop_scrolled_off(std::string& pending, int rows) {
+bool drop_scrolled_off(std::string_view pending, int rows, std::string& out) {
   // The first line start: before it, the pending output may continue a
   // sequence that an earlier piece began, and goes to the emulator whole.
   const std::size_t first = pending.find(LINE_END);
   if (first == std::string_view::npos || rows <= 0) return false;
   const std::size_t start = first + LINE_END.size();
-  if (ends_inside_a_sequence(std::string_view(pending).substr(0, first))) return false;
+  if (ends_inside_a_sequence(pending.substr(0, first))) return false;
   std::vector<std::size_t> line_starts;
   const std::size_t end = plain_until(pending, start, line_starts);
   // Kept whole: the last 2 x rows lines of the plain stretch, and what follows it.
@@ -83,15 +82,14 @@ bool drop_scrolled_off(std::string& pending, int rows) {
   if (line_starts.size() <= kept_lines) return false;
   const std::size_t tail = line_starts[line_starts.size() - kept_lines];
   if (end < tail) return false;
-  // The colour changes move down over the text dropped before them.
-  std::size_t written = start;
+  std::string condensed(pending.substr(0, start));
   for (std::size_t at = start; at < tail;) {
-    const std::size_t length = pending[at] == '\x1b' ? sgr_length(std::string_view(pending).substr(at)) : 0;
-    if (length > 0) std::memmove(pending.data() + written, pending.data() + at, length);
-    written += length;
+    const std::size_t length = pending[at] == '\x1b' ? sgr_length(pending.substr(at)) : 0;
+    if (length > 0) condensed.append(pending.substr(at, length));
     at += length > 0 ? length : 1;
   }
-  pending.erase(written, tail - written);
+  condensed.append(pending.substr(tail));
+  out.swap(condensed);
   return true;
 }
 

@@ -16,8 +16,8 @@
 
 namespace velmo {
 
-// Leaves out of `pending` the text that scrolls off, where any does; false
-// (and `pending` untouched) where nothing can be left out.
-bool drop_scrolled_off(std::string& pending, int rows);
+// `pending` as the emulator would show it, with the text that scrolls off
+// left out, into `out`; false (and `out` untouched) where nothing can be.
+bool drop_scrolled_off(std::string_view pending, int rows, std::string& out);
 
 }  // namespace velmo

@@ -26,7 +26,7 @@ std::string handed_over(const std::vector<std::string_view>& pieces) {
   std::string out;
   for (std::string_view piece : pieces) {
     lexer.lex(piece, modes, stage);
-    out += input.end_write(0);
+    out += input.end_write();
   }
   out += input.take_kept();
   return out;

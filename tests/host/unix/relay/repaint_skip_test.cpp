@@ -103,7 +103,7 @@ class Condenser {
   Condenser(int rows, int columns) { input_.reset(rows, columns); }
   std::string operator()(std::string_view bytes) {
     lexer_.lex(bytes, modes_, stage_);
-    std::string out(input_.end_write(0));
+    std::string out(input_.end_write());
     return out += input_.take_kept();
   }
   void forget_modes() { input_.forget_modes(); }

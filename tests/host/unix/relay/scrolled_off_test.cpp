@@ -52,8 +52,8 @@ TEST(DropScrolledOff, TheScreenAfterwardsIsTheSameAndTheFloodIsGone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string condensed = c.pending;
-    const bool dropped = drop_scrolled_off(condensed, 25);
+    std::string condensed;
+    const bool dropped = drop_scrolled_off(c.pending, 25, condensed);
     EXPECT_EQ(dropped, c.drops);
     if (!dropped) continue;
     EXPECT_LT(condensed.size(), c.pending.size() / 2 + 2000);
