@@ -1,5 +1,6 @@
 #include "host/unix/relay/emulator_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/utf8.h"
@@ -32,6 +33,9 @@ bool starts_more_in_libvterm(const Sequence& sequence) {
 }  // namespace
 
 void EmulatorInput::reset(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  last_character_size_ = 0;
   buffer_.clear();
   kept_ = 0;
   writing_ = false;
@@ -67,6 +71,35 @@ void EmulatorInput::text(std::string_view bytes, std::size_t) {
     bytes.remove_prefix(others);
     if (buffer_.size() != size) repaints_.other();
   }
+  remember_last_character();
+}
+
+// What a repeat would repeat: the character that the buffer ends in, beyond
+// ASCII only (libvterm repeats ASCII well). Called where a text ends.
+void EmulatorInput::remember_last_character() {
+  if (buffer_.empty()) return;
+  std::size_t start = buffer_.size() - 1;
+  while (start > 0 && buffer_.size() - start < 4 && is_high(buffer_[start]) && !is_utf8_lead(buffer_[start])) --start;
+  last_character_size_ = is_high(buffer_[start]) ? buffer_.size() - start : 0;
+  std::memcpy(last_character_.data(), buffer_.data() + start, last_character_size_);
+}
+
+// A repeat of n, beyond what fills the screen and a line more, ends as the
+// same count less a whole number of lines' worth does (for characters one or
+// two columns wide), so a huge count costs no more than a few screens.
+bool EmulatorInput::repeat_last_character(const Sequence& sequence) {
+  const std::string_view body = sequence.body();
+  if (!sequence.control || sequence.final_byte() != 'b' || last_character_size_ == 0 || body.size() > 9 ||
+      !std::all_of(body.begin(), body.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  long count = 0;
+  for (char c : body) count = count * 10 + (c - '0');
+  const long fill = static_cast<long>(rows_) * columns_ + columns_;
+  const long period = static_cast<long>(columns_) * std::max(1, columns_ / 2);
+  if (count > fill + period) count = fill + (count - fill) % period;
+  for (long k = std::max(count, 1L); k > 0; --k) buffer_.append(last_character_.data(), last_character_size_);
+  repaints_.other();
+  return true;
 }
 
 // Each broken sequence becomes U+FFFD; one that the text ends in is kept for
@@ -139,6 +172,7 @@ void EmulatorInput::sequence(const Sequence& sequence, std::size_t) {
   break_unfinished();
   if (sequence.cut_short || starts_more_in_libvterm(sequence)) return;
   if (sequence.control && sequence.separators >= EMULATOR_CSI_PARAMETERS) return;
+  if (repeat_last_character(sequence)) return;
   const std::size_t start = buffer_.size();
   buffer_.append(sequence.bytes);
   repaints_.sequence(sequence, start);

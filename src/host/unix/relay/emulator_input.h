@@ -9,7 +9,10 @@
 // content as text (kitty's graphics ride in APC), and OSC and DCS change no
 // cell. So are CSIs with more parameters than libvterm has room for (it writes
 // past its array on the seventeenth, then crashes), and escape sequences that
-// it would take for the start of a CSI or a string. Each token goes in whole,
+// it would take for the start of a CSI or a string. A repeat (CSI b) of a
+// character beyond ASCII goes in as the character repeated: libvterm's own
+// repeat of a wide character writes past its grid where the character wraps.
+// Each token goes in whole,
 // so libvterm is never left inside a sequence that the terminal saw broken off.
 //
 // The RepaintSkip leaves out, in the same buffer, what a later repaint in the
@@ -34,7 +37,11 @@ class EmulatorInput final : public OutputStage {
   // For a freshly reset emulator of that size.
   void reset(int rows, int columns);
   // The emulator was resized: its modes may be anything now.
-  void forget_modes() { repaints_.forget_modes(); }
+  void resized(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    repaints_.forget_modes();
+  }
 
   void text(std::string_view bytes, std::size_t offset) override;
   void control(char byte, std::size_t offset) override;
@@ -53,12 +60,17 @@ class EmulatorInput final : public OutputStage {
   void append_valid_utf8(std::string_view bytes, bool ends_text);
   std::string_view finish_unfinished(std::string_view bytes);
   void break_unfinished();
+  void remember_last_character();
+  bool repeat_last_character(const Sequence& sequence);
 
   std::string buffer_;      // what the last write kept back, then this write
   std::size_t kept_ = 0;    // the part of buffer_ that is kept back, until a write begins
   bool writing_ = false;
   std::array<char, 4> unfinished_{};  // the start of a UTF-8 sequence that a text ended in
   std::size_t unfinished_size_ = 0;
+  std::array<char, 4> last_character_{};  // the last character handed over, when beyond ASCII
+  std::size_t last_character_size_ = 0;
+  int rows_ = 0, columns_ = 0;
   RepaintSkip repaints_;
 };
 

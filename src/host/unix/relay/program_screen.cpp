@@ -283,8 +283,23 @@ void ProgramScreen::resize(int rows, int columns) {
   columns_ = columns;
   write_last_character();  // it came at the old size
   tracker_.window_resized();
-  if (vterm_ != nullptr) vterm_set_size(vterm_, rows, columns);
-  emulator_input_.forget_modes();  // and what the new size does to margins is libvterm's business
+  if (vterm_ != nullptr) {
+    vterm_set_size(vterm_, rows, columns);
+    scroll_whole_screen();
+  }
+  emulator_input_.resized(rows, columns);  // and what the new size does to the rest is libvterm's business
+}
+
+// A terminal scrolls the whole screen again after a resize, as the tracker
+// has it; libvterm keeps the old region, which may now end past the screen,
+// and then writes outside its grid. Setting the region homes the cursor,
+// which goes back where it was.
+void ProgramScreen::scroll_whole_screen() {
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  const std::string reset = "\x1b[r\x1b[" + std::to_string(std::min(cursor.row, rows_ - 1) + 1) + ";" +
+                            std::to_string(std::min(cursor.col, columns_ - 1) + 1) + "H";
+  vterm_input_write(vterm_, reset.data(), reset.size());
 }
 
 void ProgramScreen::append_alternate_redraw(std::string& out) const {

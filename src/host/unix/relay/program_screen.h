@@ -79,6 +79,7 @@ class ProgramScreen final : private OutputTracker::Listener {
   void flush_emulator();
   void write_last_character() const;
   void update_stage();
+  void scroll_whole_screen();
 
   OutputTracker tracker_{this};
   VTerm* vterm_ = nullptr;

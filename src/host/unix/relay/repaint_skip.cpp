@@ -78,7 +78,9 @@ void RepaintSkip::printable(std::size_t count) {
   if (repaint_ != NONE) text(count);
 }
 
+// The cursor is followed only within a repaint under way.
 void RepaintSkip::carriage_return() {
+  if (repaint_ == NONE) return;
   column_ = 0;
   phantom_ = false;
 }
@@ -329,6 +331,7 @@ void RepaintSkip::text(std::size_t count) {
 }
 
 void RepaintSkip::line_feed() {
+  if (repaint_ == NONE) return;
   if (phantom_) {  // in doubt: given up
     repaint_ = NONE;
     return;

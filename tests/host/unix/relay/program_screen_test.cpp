@@ -290,6 +290,51 @@ TEST(ProgramScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
   EXPECT_EQ(last.alternate_row_text(0), "abcde");  // the last character is shown all the same
 }
 
+// Output that libvterm or the emulator's input once wrote outside their
+// memory on: a scroll region that a resize leaves past the screen's end, a
+// repeat of a wide character where it wraps, a line feed on a screen too
+// small for the repaint skip to follow. Each runs in a child process, so
+// that a crash fails this test alone; the screen must still show what comes
+// after.
+TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
+  const struct {
+    const char* name;
+    int rows, columns;
+    bool settled_without_alternate_screen;
+    const char* before;
+    int resized_rows, resized_columns;  // 0: no resize
+    const char* after;
+    const char* last_row_text;  // of row 0, or null
+  } cases[] = {
+      {"region past the end", 24, 80, false, "\x1b[?1049h\x1b[11;25r\x1b[17H[", 8, 20, "o> $list the t 12:00\x1b[Hz", "z"},
+      {"region reset, then resize", 24, 80, true, "\xe4\x1b[r", 22, 81, "\x1b[K\x1b[Hz", "z"},
+      {"repeat of a wide character", 5, 10, false, "\x1b[?1049hx\xe6\xb9\xb1\x1b[7b", 0, 0, "",
+       "x\xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1"},  // a right half reads as a blank
+      {"huge repeat", 5, 10, false, "\x1b[?1049hx\xe6\xb9\xb1\x1b[99999999b", 0, 0, "",
+       "\xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1"},
+      {"line feed on a tiny screen", 1, 2, false, "\n\x1b[?1049h\n", 0, 0, "ab", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      ProgramScreen screen(c.rows, c.columns);
+      if (c.settled_without_alternate_screen) screen.settle_terminal(false, {c.rows - 2, 0});
+      screen.feed(c.before);
+      if (c.resized_rows != 0) screen.resize(c.resized_rows, c.resized_columns);
+      screen.feed(c.after);
+      std::string redraw;
+      screen.append_alternate_redraw(redraw);
+      _exit(c.last_row_text == nullptr || trimmed(screen.alternate_row_text(0)) == c.last_row_text ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
 TEST(ProgramScreen, FollowsAResize) {
   ProgramScreen screen(5, 20);
   screen.feed("\x1b[?1049h\x1b[H");

@@ -100,15 +100,16 @@ class NoModes final : public OutputStage {
 // the output, each write handed over whole (nothing kept back for the next).
 class Condenser {
  public:
-  Condenser(int rows, int columns) { input_.reset(rows, columns); }
+  Condenser(int rows, int columns) : rows_(rows), columns_(columns) { input_.reset(rows, columns); }
   std::string operator()(std::string_view bytes) {
     lexer_.lex(bytes, modes_, stage_);
     std::string out(input_.end_write());
     return out += input_.take_kept();
   }
-  void forget_modes() { input_.forget_modes(); }
+  void forget_modes() { input_.resized(rows_, columns_); }
 
  private:
+  int rows_, columns_;
   OutputLexer lexer_;
   NoModes modes_;
   EmulatorInput input_;
