@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace velmo {
@@ -90,6 +91,21 @@ constexpr Table TABLE = make_table();
 bool is_text(char byte) { return static_cast<unsigned char>(byte) >= 0x20; }
 bool is_parameter(char byte) { return static_cast<unsigned char>(byte - 0x20) < 0x20; }
 bool is_final(char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// Where a string's content stops (at a control or DEL) from `at` on: eight
+// bytes at a time, as an image in a DCS is long.
+std::size_t string_content_end(const char* data, std::size_t at, std::size_t size) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    const std::uint64_t below_space = (word - 0x20 * ONES) & ~word & HIGHS;
+    const std::uint64_t del = word ^ (0x7F * ONES);
+    if ((below_space | ((del - ONES) & ~del & HIGHS)) != 0) break;
+  }
+  while (at < size && is_text(data[at]) && data[at] != 0x7F) ++at;
+  return at;
+}
 
 // Just past the final byte of a CSI at `esc` that arrives whole with nothing
 // but parameters in it, or 0.
@@ -208,8 +224,7 @@ std::size_t OutputLexer::in_sequence(const char* data, std::size_t at, std::size
       dispatch({open_, transition.action == Action::CsiEnd, separators_, open_.size() == OPEN_KEEP}, at + 1);
       return at + 1;
     case Action::StringByte: {
-      std::size_t end = at + 1;
-      while (end < size && is_text(data[end]) && data[end] != 0x7F) ++end;
+      const std::size_t end = string_content_end(data, at + 1, size);
       keep(data + at, end - at);
       return end;
     }

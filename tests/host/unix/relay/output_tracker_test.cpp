@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -120,6 +122,28 @@ TEST(OutputTracker, KnowsTheSequenceOrStringTheOutputEndsIn) {
       tracker.feed(std::string_view(c.output).substr(0, cut));
       tracker.feed(std::string_view(c.output).substr(cut));
       EXPECT_EQ(tracker.open_sequence(), c.open) << "cut at " << cut;
+    }
+  }
+}
+
+// A string's content is passed over many bytes at a time: whatever ends or
+// interrupts it must be found at every place, and DEL and the bytes from 0x80
+// must not be taken for a control.
+TEST(OutputTracker, ALongStringEndsWhereverItsEndStands) {
+  const std::string content = "ab\xc3\xa9\x7f\xff\x80 ~" + std::string(20, 'x');
+  const struct {
+    char byte;
+    bool ends;  // else it is left out of the string, which goes on
+  } stops[] = {{'\x07', true}, {'\x18', true}, {'\x1a', true}, {'\n', false}, {'\x00', false}, {'\x7f', false}};
+  for (const auto& stop : stops) {
+    for (std::size_t at = 0; at <= content.size(); ++at) {
+      SCOPED_TRACE(::testing::Message() << "byte " << int(stop.byte) << " at " << at);
+      std::string string = "\x1bP" + content.substr(0, at) + stop.byte + content.substr(at) + "tail";
+      OutputTracker tracker;
+      tracker.feed(string);
+      std::string kept = "\x1bP" + content.substr(0, at) + content.substr(at) + "tail";
+      kept.erase(std::remove(kept.begin(), kept.end(), '\x7f'), kept.end());
+      EXPECT_EQ(tracker.open_sequence(), stop.ends ? "" : kept);
     }
   }
 }
