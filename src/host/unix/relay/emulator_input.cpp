@@ -11,6 +11,15 @@ namespace {
 
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t MAX_HELD_TEXT = 64;
+constexpr std::size_t MAX_GLYPH = 32;  // a character and its marks, as far as a repeat repeats them
+
+// The blocks of combining marks (and the variation selectors and ZWJ), which
+// libvterm joins to the character before them.
+bool is_combining_mark(char32_t c) {
+  return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+         c == 0x200D;
+}
 
 bool is_printable(char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; }
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -35,7 +44,7 @@ bool starts_more_in_libvterm(const Sequence& sequence) {
 void EmulatorInput::reset(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
-  last_character_size_ = 0;
+  last_glyph_size_ = 0;
   buffer_.clear();
   kept_ = 0;
   writing_ = false;
@@ -54,6 +63,7 @@ void EmulatorInput::begin_token() {
 
 void EmulatorInput::text(std::string_view bytes, std::size_t) {
   begin_token();
+  const std::size_t from = buffer_.size();
   if (unfinished_size_ != 0) bytes = finish_unfinished(bytes);
   while (!bytes.empty()) {
     std::size_t ascii = 0;
@@ -71,17 +81,28 @@ void EmulatorInput::text(std::string_view bytes, std::size_t) {
     bytes.remove_prefix(others);
     if (buffer_.size() != size) repaints_.other();
   }
-  remember_last_character();
+  remember_last_glyph(from);
 }
 
-// What a repeat would repeat: the character that the buffer ends in, beyond
-// ASCII only (libvterm repeats ASCII well). Called where a text ends.
-void EmulatorInput::remember_last_character() {
-  if (buffer_.empty()) return;
-  std::size_t start = buffer_.size() - 1;
-  while (start > 0 && buffer_.size() - start < 4 && is_high(buffer_[start]) && !is_utf8_lead(buffer_[start])) --start;
-  last_character_size_ = is_high(buffer_[start]) ? buffer_.size() - start : 0;
-  std::memcpy(last_character_.data(), buffer_.data() + start, last_character_size_);
+// What a repeat would repeat, as libvterm keeps it: the last character with
+// the combining marks after it. `from` is where this text began in the
+// buffer: marks alone join the character of an earlier text.
+void EmulatorInput::remember_last_glyph(std::size_t from) {
+  const std::size_t end = buffer_.size();
+  std::size_t start = end;
+  bool base = false;
+  while (start > from && !base && end - start < MAX_GLYPH) {
+    std::size_t lead = start - 1;
+    while (lead > from && is_high(buffer_[lead]) && !is_utf8_lead(buffer_[lead])) --lead;
+    const Utf8Sequence sequence = utf8_sequence(std::string_view(buffer_).substr(lead, start - lead));
+    base = sequence.kind != Utf8Sequence::Kind::Valid || !is_combining_mark(sequence.code_point);
+    start = lead;
+  }
+  const std::size_t size = std::min(end - start, MAX_GLYPH);
+  if (base) last_glyph_size_ = 0;
+  if (last_glyph_size_ + size > MAX_GLYPH) return;
+  std::memcpy(last_glyph_.data() + last_glyph_size_, buffer_.data() + start, size);
+  last_glyph_size_ += size;
 }
 
 // A repeat of n, beyond what fills the screen and a line more, ends as the
@@ -89,7 +110,8 @@ void EmulatorInput::remember_last_character() {
 // two columns wide), so a huge count costs no more than a few screens.
 bool EmulatorInput::repeat_last_character(const Sequence& sequence) {
   const std::string_view body = sequence.body();
-  if (!sequence.control || sequence.final_byte() != 'b' || last_character_size_ == 0 || body.size() > 9 ||
+  const bool plain_ascii = last_glyph_size_ == 1 && !is_high(last_glyph_[0]);  // libvterm repeats that well
+  if (!sequence.control || sequence.final_byte() != 'b' || last_glyph_size_ == 0 || plain_ascii || body.size() > 9 ||
       !std::all_of(body.begin(), body.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   long count = 0;
@@ -97,7 +119,7 @@ bool EmulatorInput::repeat_last_character(const Sequence& sequence) {
   const long fill = static_cast<long>(rows_) * columns_ + columns_;
   const long period = static_cast<long>(columns_) * std::max(1, columns_ / 2);
   if (count > fill + period) count = fill + (count - fill) % period;
-  for (long k = std::max(count, 1L); k > 0; --k) buffer_.append(last_character_.data(), last_character_size_);
+  for (long k = std::max(count, 1L); k > 0; --k) buffer_.append(last_glyph_.data(), last_glyph_size_);
   repaints_.other();
   return true;
 }

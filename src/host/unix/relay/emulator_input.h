@@ -9,9 +9,10 @@
 // content as text (kitty's graphics ride in APC), and OSC and DCS change no
 // cell. So are CSIs with more parameters than libvterm has room for (it writes
 // past its array on the seventeenth, then crashes), and escape sequences that
-// it would take for the start of a CSI or a string. A repeat (CSI b) of a
-// character beyond ASCII goes in as the character repeated: libvterm's own
-// repeat of a wide character writes past its grid where the character wraps.
+// it would take for the start of a CSI or a string. A repeat (CSI b) of
+// anything but a plain ASCII character goes in as the character (with its
+// combining marks) repeated: libvterm's own repeat of a wide character
+// writes past its grid where the character wraps.
 // Each token goes in whole,
 // so libvterm is never left inside a sequence that the terminal saw broken off.
 //
@@ -60,7 +61,7 @@ class EmulatorInput final : public OutputStage {
   void append_valid_utf8(std::string_view bytes, bool ends_text);
   std::string_view finish_unfinished(std::string_view bytes);
   void break_unfinished();
-  void remember_last_character();
+  void remember_last_glyph(std::size_t from);
   bool repeat_last_character(const Sequence& sequence);
 
   std::string buffer_;      // what the last write kept back, then this write
@@ -68,8 +69,8 @@ class EmulatorInput final : public OutputStage {
   bool writing_ = false;
   std::array<char, 4> unfinished_{};  // the start of a UTF-8 sequence that a text ended in
   std::size_t unfinished_size_ = 0;
-  std::array<char, 4> last_character_{};  // the last character handed over, when beyond ASCII
-  std::size_t last_character_size_ = 0;
+  std::array<char, 32> last_glyph_{};  // the last character handed over, and its marks
+  std::size_t last_glyph_size_ = 0;
   int rows_ = 0, columns_ = 0;
   RepaintSkip repaints_;
 };

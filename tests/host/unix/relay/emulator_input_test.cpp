@@ -81,6 +81,11 @@ TEST(EmulatorInput, HandsOverWhatLibvtermCanTakeWhereverTheReadsAreCut) {
       {"\xff\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"a\xc2\x85" "b\xc2\xa0", "ab\xc2\xa0"},
       {"a\xe4\xb8", "a"},                                                // may yet be finished
+      // A repeat of anything but plain ASCII goes as the character repeated, marks and all.
+      {"x\x1b[3b", "x\x1b[3b"},
+      {"\xe6\xb9\xb1\x1b[2b", "\xe6\xb9\xb1\xe6\xb9\xb1\xe6\xb9\xb1"},
+      {"e\xcc\x81\x1b[m\x1b[b", "e\xcc\x81\x1b[me\xcc\x81"},
+      {"\xe6\xb9\xb1x\x1b[2b", "\xe6\xb9\xb1x\x1b[2b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));
