@@ -12,8 +12,7 @@
 // it would take for the start of a CSI or a string. A repeat (CSI b) of
 // anything but a plain ASCII character goes in as the character (with its
 // combining marks) repeated: libvterm's own repeat of a wide character
-// writes past its grid where the character wraps.
-// Each token goes in whole,
+// writes past its grid where the character wraps. Each token goes in whole,
 // so libvterm is never left inside a sequence that the terminal saw broken off.
 //
 // The RepaintSkip leaves out, in the same buffer, what a later repaint in the
