@@ -297,8 +297,9 @@ void ProgramScreen::resize(int rows, int columns) {
 void ProgramScreen::scroll_whole_screen() {
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
-  const std::string reset = "\x1b[r\x1b[" + std::to_string(std::min(cursor.row, rows_ - 1) + 1) + ";" +
-                            std::to_string(std::min(cursor.col, columns_ - 1) + 1) + "H";
+  // libvterm may even leave the cursor above the screen when it shrinks.
+  const std::string reset = "\x1b[r\x1b[" + std::to_string(std::clamp(cursor.row, 0, rows_ - 1) + 1) + ";" +
+                            std::to_string(std::clamp(cursor.col, 0, columns_ - 1) + 1) + "H";
   vterm_input_write(vterm_, reset.data(), reset.size());
 }
 

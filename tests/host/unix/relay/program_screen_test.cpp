@@ -293,7 +293,8 @@ TEST(ProgramScreen, ACombiningMarkInALaterReadJoinsItsCharacter) {
 // Output that libvterm or the emulator's input once wrote outside their
 // memory on: a scroll region that a resize leaves past the screen's end, a
 // repeat of a wide character where it wraps, a line feed on a screen too
-// small for the repaint skip to follow. Each runs in a child process, so
+// small for the repaint skip to follow, a cursor that a resize leaves above
+// the screen. Each runs in a child process, so
 // that a crash fails this test alone; the screen must still show what comes
 // after.
 TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
@@ -313,6 +314,7 @@ TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
       {"huge repeat", 5, 10, false, "\x1b[?1049hx\xe6\xb9\xb1\x1b[99999999b", 0, 0, "",
        "\xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1"},
       {"line feed on a tiny screen", 1, 2, false, "\n\x1b[?1049h\n", 0, 0, "ab", nullptr},
+      {"cursor above a shrunk screen", 25, 80, true, "\x1b[46H\xbc\x1b[H", 24, 80, "z", "z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
