@@ -315,6 +315,7 @@ TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
        "\xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1"},
       {"line feed on a tiny screen", 1, 2, false, "\n\x1b[?1049h\n", 0, 0, "ab", nullptr},
       {"cursor above a shrunk screen", 25, 80, true, "\x1b[46H\xbc\x1b[H", 24, 80, "z", "z"},
+      {"cursor far above a shrunk screen", 25, 80, false, "\x1b[?47h\x1b[6f1\x1b[r", 3, 5, "t", "t"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
