@@ -85,22 +85,26 @@ void EmulatorInput::text(std::string_view bytes, std::size_t) {
 }
 
 // What a repeat would repeat, as libvterm keeps it: the last character with
-// the combining marks after it. `from` is where this text began in the
-// buffer: marks alone join the character of an earlier text.
+// the combining marks after it (DEL prints nothing). `from` is where this
+// text began in the buffer: marks alone join the character of an earlier
+// text. Only whole characters are kept; marks past the room still make the
+// glyph more than plain ASCII, which is what matters to a repeat.
 void EmulatorInput::remember_last_glyph(std::size_t from) {
-  const std::size_t end = buffer_.size();
+  std::size_t end = buffer_.size();
+  while (end > from && buffer_[end - 1] == '\x7f') --end;
   std::size_t start = end;
   bool base = false;
-  while (start > from && !base && end - start < MAX_GLYPH) {
+  while (start > from && !base) {
     std::size_t lead = start - 1;
     while (lead > from && is_high(buffer_[lead]) && !is_utf8_lead(buffer_[lead])) --lead;
+    if (end - lead > MAX_GLYPH) break;
     const Utf8Sequence sequence = utf8_sequence(std::string_view(buffer_).substr(lead, start - lead));
     base = sequence.kind != Utf8Sequence::Kind::Valid || !is_combining_mark(sequence.code_point);
     start = lead;
   }
-  const std::size_t size = std::min(end - start, MAX_GLYPH);
-  if (base) last_glyph_size_ = 0;
-  if (last_glyph_size_ + size > MAX_GLYPH) return;
+  if (start == end) return;
+  const std::size_t size = end - start;
+  if (base || last_glyph_size_ + size > MAX_GLYPH) last_glyph_size_ = 0;
   std::memcpy(last_glyph_.data() + last_glyph_size_, buffer_.data() + start, size);
   last_glyph_size_ += size;
 }

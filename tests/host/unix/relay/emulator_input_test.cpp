@@ -86,6 +86,7 @@ TEST(EmulatorInput, HandsOverWhatLibvtermCanTakeWhereverTheReadsAreCut) {
       {"\xe6\xb9\xb1\x1b[2b", "\xe6\xb9\xb1\xe6\xb9\xb1\xe6\xb9\xb1"},
       {"e\xcc\x81\x1b[m\x1b[b", "e\xcc\x81\x1b[me\xcc\x81"},
       {"\xe6\xb9\xb1x\x1b[2b", "\xe6\xb9\xb1x\x1b[2b"},
+      {"\xe6\xb9\xb1\x7f\x1b[2b", "\xe6\xb9\xb1\x7f\xe6\xb9\xb1\xe6\xb9\xb1"},  // DEL prints nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));

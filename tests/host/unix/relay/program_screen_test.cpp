@@ -313,6 +313,7 @@ TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
        "x\xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1"},  // a right half reads as a blank
       {"huge repeat", 5, 10, false, "\x1b[?1049hx\xe6\xb9\xb1\x1b[99999999b", 0, 0, "",
        "\xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1 \xe6\xb9\xb1"},
+      {"repeat after a DEL", 5, 10, false, "\x1b[?1049hx\xe6\xb9\xb1\x7f\x1b[7b", 0, 0, "", nullptr},
       {"line feed on a tiny screen", 1, 2, false, "\n\x1b[?1049h\n", 0, 0, "ab", nullptr},
       {"cursor above a shrunk screen", 25, 80, true, "\x1b[46H\xbc\x1b[H", 24, 80, "z", "z"},
       {"cursor far above a shrunk screen", 25, 80, false, "\x1b[?47h\x1b[6f1\x1b[r", 3, 5, "t", "t"},
