@@ -91,6 +91,11 @@ void EmulatorInput::text(std::string_view bytes, std::size_t) {
 // glyph more than plain ASCII, which is what matters to a repeat.
 void EmulatorInput::remember_last_glyph(std::size_t from) {
   std::size_t end = buffer_.size();
+  if (end > from && is_printable(buffer_[end - 1])) {  // most texts end so
+    last_glyph_[0] = buffer_[end - 1];
+    last_glyph_size_ = 1;
+    return;
+  }
   while (end > from && buffer_[end - 1] == '\x7f') --end;
   std::size_t start = end;
   bool base = false;
