@@ -1,11 +1,12 @@
 #include "host/unix/relay/program_screen.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <string>
+
+#include "support/child_process.h"
 
 namespace velmo {
 namespace {
@@ -201,18 +202,14 @@ TEST(ProgramScreen, LineDrawingAfterOtherCharactersShowsAsLines) {
 TEST(ProgramScreen, ARepeatBeforeAnyCharacterReturns) {
   for (const char* output : {"\x1b[?1049h\x1b[3b", "\x1b[?1049h\x1b[2J\x1b[b", "\x1b[b\x1b[?1049h"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(output)));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child([&] {
       alarm(10);
       ProgramScreen screen(5, 20);
       screen.feed(output);
       screen.feed("X");
-      _exit(trimmed(screen.alternate_row_text(0)).ends_with("X") ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      return trimmed(screen.alternate_row_text(0)).ends_with("X") ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "status " << status;
   }
 }
 
@@ -222,17 +219,13 @@ TEST(ProgramScreen, ARepeatBeforeAnyCharacterReturns) {
 TEST(ProgramScreen, AUtf8C1ControlInInsertModeIsLeftOut) {
   for (const char* control : {"\xc2\x80", "\xc2\x85", "\xc2\x8f", "\xc2\x9b", "\xc2\x9f"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(control)));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child([&] {
       alarm(10);
       ProgramScreen screen(5, 20);
       screen.feed(std::string("\x1b[?1049h\x1b[4h") + control + "m\xc2\xa0n");
-      _exit(trimmed(screen.alternate_row_text(0)) == "m\xc2\xa0n" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      return trimmed(screen.alternate_row_text(0)) == "m\xc2\xa0n" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "status " << status;
   }
 }
 
@@ -320,9 +313,7 @@ TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child([&] {
       alarm(10);
       ProgramScreen screen(c.rows, c.columns);
       if (c.settled_without_alternate_screen) screen.settle_terminal(false, {c.rows - 2, 0});
@@ -331,11 +322,9 @@ TEST(ProgramScreen, OutputThatOnceWroteOutsideTheScreenLeavesItStanding) {
       screen.feed(c.after);
       std::string redraw;
       screen.append_alternate_redraw(redraw);
-      _exit(c.last_row_text == nullptr || trimmed(screen.alternate_row_text(0)) == c.last_row_text ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      return c.last_row_text == nullptr || trimmed(screen.alternate_row_text(0)) == c.last_row_text ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "status " << status;
   }
 }
 
