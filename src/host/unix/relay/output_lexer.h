@@ -34,13 +34,15 @@ struct Sequence {
   char final_byte() const { return bytes.back(); }
 };
 
+// A stage takes what it reads and passes over the rest: the plain stage
+// takes nothing (a replay's modes, which were followed when they came).
 class OutputStage {
  public:
   virtual ~OutputStage() = default;
   // `offset` is just past the token's last byte within the bytes being lexed.
-  virtual void text(std::string_view bytes, std::size_t offset) = 0;
-  virtual void control(char byte, std::size_t offset) = 0;
-  virtual void sequence(const Sequence& sequence, std::size_t offset) = 0;
+  virtual void text(std::string_view /*bytes*/, std::size_t /*offset*/) {}
+  virtual void control(char /*byte*/, std::size_t /*offset*/) {}
+  virtual void sequence(const Sequence& /*sequence*/, std::size_t /*offset*/) {}
 };
 
 class OutputLexer {

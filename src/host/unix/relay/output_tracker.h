@@ -108,8 +108,6 @@ class OutputTracker final : private OutputStage {
  private:
   static constexpr OutputStage* nobody = nullptr;
 
-  void text(std::string_view, std::size_t) override {}
-  void control(char, std::size_t) override {}
   void sequence(const Sequence& sequence, std::size_t offset) override;
   void finish_csi(std::string_view body, unsigned char final_byte, std::size_t offset);
   void private_mode(int mode, bool set, std::size_t offset);

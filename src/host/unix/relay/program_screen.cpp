@@ -44,13 +44,6 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
 
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-// A replay's sequences change no mode: the tracker saw them when they came.
-class Unheeded final : public OutputStage {
-  void text(std::string_view, std::size_t) override {}
-  void control(char, std::size_t) override {}
-  void sequence(const Sequence&, std::size_t) override {}
-};
-
 // A right half of a wide character whose left half has gone (a deletion moved
 // it to the first column) is a blank: libvterm marks it with U+FFFFFFFF and
 // leaves whatever the cell held before after that mark.
@@ -195,7 +188,7 @@ void ProgramScreen::alternate_screen_changed(bool on, std::size_t offset) {
 // which goes on with it.
 void ProgramScreen::write_emulator(std::string_view bytes) {
   OutputLexer replay;
-  Unheeded unheeded;
+  OutputStage unheeded;  // the tracker saw the replay's sequences when they came
   OutputStage* const input = &emulator_input_;
   replay.lex(bytes, unheeded, input);
   flush_emulator();

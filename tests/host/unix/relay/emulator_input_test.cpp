@@ -10,16 +10,10 @@
 namespace velmo {
 namespace {
 
-class NoModes final : public OutputStage {
-  void text(std::string_view, std::size_t) override {}
-  void control(char, std::size_t) override {}
-  void sequence(const Sequence&, std::size_t) override {}
-};
-
 // All that libvterm is handed of the pieces, each lexed as a read of its own.
 std::string handed_over(const std::vector<std::string_view>& pieces) {
   OutputLexer lexer;
-  NoModes modes;
+  OutputStage modes;
   EmulatorInput input;
   input.reset(25, 80);
   OutputStage* const stage = &input;

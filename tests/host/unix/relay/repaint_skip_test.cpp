@@ -90,12 +90,6 @@ class Emulator {
   int rows_, columns_;
 };
 
-class NoModes final : public OutputStage {
-  void text(std::string_view, std::size_t) override {}
-  void control(char, std::size_t) override {}
-  void sequence(const Sequence&, std::size_t) override {}
-};
-
 // The repaint skip as the emulated screen runs it: a stage of the pass over
 // the output, each write handed over whole (nothing kept back for the next).
 class Condenser {
@@ -111,7 +105,7 @@ class Condenser {
  private:
   int rows_, columns_;
   OutputLexer lexer_;
-  NoModes modes_;
+  OutputStage modes_;
   EmulatorInput input_;
   OutputStage* const stage_ = &input_;
 };
