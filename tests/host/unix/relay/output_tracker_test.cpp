@@ -58,6 +58,8 @@ TEST(OutputTracker, FollowsTheModesThePopupTouches) {
       {"\x1b[?10\x18" "49h", false, true, 0, 0, 0},  // CAN abandons the sequence
       {"\x1b[?10\n49h", true, true, 0, 0, 0},  // a control inside is carried out apart
       {"\x1b[?10\xc3\xa9" "49h", false, true, 0, 0, 0},  // UTF-8 is no part of a CSI
+      {"\x1b[?1049h\x1b\xc3\xa9" "c", true, true, 0, 0, 0},  // nor of an escape: text, not RIS
+      {"\x1b\x7f[?10\x7f" "49h", true, true, 0, 0, 0},  // DEL inside a sequence is nothing
       {"\x1b(0lqk\x1b(B", false, true, 0, 0, 0},
       {"\x1b[?25l\x1b(c", false, false, 0, 0, 0},  // a designation, not RIS
   };
